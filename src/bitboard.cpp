@@ -1,0 +1,121 @@
+#include "bitboard.h"
+
+bool BitboardInitialized = false;
+
+Bitboard SquareBB[64];
+Bitboard RankBB[8];
+Bitboard FileBB[8];
+Bitboard AdjacentFilesBB[8];
+Bitboard InFrontBB[2][8];
+Bitboard SquaresInFront[2][64];
+Bitboard PassedPawnMask[2][64];
+Bitboard PromotionRankBB[2];
+Bitboard InitialRankBB[2];
+std::int64_t KingDistance[64][64];
+Bitboard PawnAttacks[2][64];
+Bitboard KnightAttacks[64];
+Bitboard KingAttacks[64];
+Bitboard RookRays[64];
+Bitboard BishopRays[64];
+Bitboard KingShieldBB[2][64];
+Bitboard KingStormBB[2][64];
+Bitboard SegmentBB[64][64];
+Bitboard RayBB[64][64];
+
+const int BitScan[64] = {
+    0, 1, 2, 7, 3, 13, 8, 19,
+    4, 25, 14, 28, 9, 34, 20, 40,
+    5, 17, 26, 38, 15, 46, 29, 48,
+    10, 31, 35, 54, 21, 50, 41, 57,
+    63, 6, 12, 18, 24, 27, 33, 39,
+    16, 37, 45, 47, 30, 53, 49, 56,
+    62, 11, 23, 32, 36, 44, 52, 55,
+    61, 22, 43, 51, 60, 42, 59, 58,
+};
+
+static void init_files_and_ranks()
+{
+    for (int sq = 0; sq < 64; ++sq)
+        SquareBB[sq] = 1ull << sq;
+    for (int i = 0; i < 8; ++i) {
+        RankBB[i] = 0xFFull << (8 * i);
+        FileBB[i] = FileABB << i;
+    }
+    AdjacentFilesBB[0] = FileBB[1];
+    for (int f = 1; f < 7; ++f)
+        AdjacentFilesBB[f] = FileBB[f - 1] | FileBB[f + 1];
+    AdjacentFilesBB[7] = FileBB[6];
+
+    InFrontBB[White][7] = 0;
+    for (int r = 6; r >= 0; --r)
+        InFrontBB[White][r] = InFrontBB[White][r + 1] | RankBB[r + 1];
+    InFrontBB[Black][0] = 0;
+    for (int r = 1; r < 8; ++r)
+        InFrontBB[Black][r] = InFrontBB[Black][r - 1] | RankBB[r - 1];
+    PromotionRankBB[White] = RankBB[Rank8];
+    PromotionRankBB[Black] = RankBB[Rank1];
+    InitialRankBB[White] = RankBB[Rank2];
+    InitialRankBB[Black] = RankBB[Rank7];
+
+    for (int c = White; c <= Black; ++c)
+        for (int sq = 0; sq < 64; ++sq) {
+            const int f = file(sq);
+            PassedPawnMask[c][sq] = InFrontBB[c][rank(sq)] & (FileBB[f] | AdjacentFilesBB[f]);
+            SquaresInFront[c][sq] = InFrontBB[c][rank(sq)] & FileBB[f];
+        }
+}
+
+static void init_leaper_attacks()
+{
+    for (int s1 = 0; s1 < 64; ++s1)
+        for (int s2 = 0; s2 < 64; ++s2) {
+            const int dr = abs(rank(s1) - rank(s2)), df = abs(file(s1) - file(s2));
+            KingDistance[s1][s2] = dr > df ? dr : df;
+        }
+
+    for (int sq = 0; sq < 64; ++sq) {
+        const Bitboard b = SquareBB[sq];
+        const Bitboard m = b & NotFileA, o = b & NotFileH;
+        const Bitboard m2 = b & ~(FileABB | FileBB[1]), o2 = b & ~(FileHBB | FileBB[6]);
+        KingAttacks[sq] = (b << 8) | (b >> 8) | (m << 7) | (m >> 1) | (m >> 9) | (o << 9) | (o << 1) | (o >> 7);
+        KnightAttacks[sq] = (o << 17) | (m << 15) | (m >> 17) | (o >> 15) | (m2 << 6) | (m2 >> 10) | (o2 << 10) | (o2 >> 6);
+        PawnAttacks[White][sq] = (m << 7) | (o << 9);
+        PawnAttacks[Black][sq] = (m >> 9) | (o >> 7);
+        RookRays[sq] = rook_attack(sq, 0);
+        BishopRays[sq] = bishop_attack(sq, 0);
+    }
+
+    for (int c = White; c <= Black; ++c)
+        for (int sq = 0; sq < 64; ++sq) {
+            KingShieldBB[c][sq] = PassedPawnMask[c][sq] & KingAttacks[sq];
+            KingStormBB[c][sq] = 0;
+            for (Bitboard k = KingAttacks[sq]; k;)
+                KingStormBB[c][sq] |= PawnAttacks[c][pop_bit(k)];
+        }
+}
+
+static void init_lines()
+{
+    static constexpr int Steps[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    for (int sq = 0; sq < 64; ++sq)
+        for (const auto& step : Steps) {
+            Bitboard bits = 0;
+            int r = rank(sq) + step[0], f = file(sq) + step[1];
+            for (; rank_file_ok(r, f); r += step[0], f += step[1]) {
+                const int t = square(r, f);
+                bits |= SquareBB[t];
+                SegmentBB[sq][t] = bits;
+            }
+            for (Bitboard b = bits; b;)
+                RayBB[sq][pop_bit(b)] = bits;
+        }
+}
+
+void bb_init()
+{
+    magic_init();
+    init_files_and_ranks();
+    init_leaper_attacks();
+    init_lines();
+    BitboardInitialized = true;
+}

@@ -1,0 +1,521 @@
+#include "board.h"
+
+#include <cstdio>
+#include <cstring>
+
+bool ZobristInitialized = false;
+std::uint64_t ZobristPiece[2][6][64];
+std::uint64_t ZobristTurn;
+std::uint64_t ZobristCastle[16];
+std::uint64_t ZobristEp[64];
+
+// Jenkins' small fast generator with a fixed start: the same keys on every run
+// and every build.
+namespace {
+struct Rand64 {
+    std::uint64_t a = 0x5bc5cd8748be9fe8ull, b = 0x05164ed10aa17c81ull;
+    std::uint64_t c = 0x105730377a2a0e9cull, d = 0xe6b137acae0d8b76ull;
+
+    static std::uint64_t rot(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+    std::uint64_t next()
+    {
+        const std::uint64_t e = a - rot(b, 7);
+        a = b ^ rot(c, 13);
+        b = c + rot(d, 37);
+        c = d + e;
+        d = e + a;
+        return d;
+    }
+};
+}  // namespace
+
+void zobrist_init()
+{
+    ZobristInitialized = true;
+    Rand64 rng;
+    for (auto& colour : ZobristPiece)
+        for (auto& piece : colour)
+            for (auto& key : piece)
+                key = rng.next();
+    ZobristTurn = rng.next();
+    for (auto& key : ZobristCastle)
+        key = rng.next();
+    for (auto& key : ZobristEp)
+        key = rng.next();
+}
+
+void set_square(Board* B, int color, int piece, int sq, bool update)
+{
+    assert(B->initialized);
+    assert(square_ok(sq) && color_ok(color) && piece_ok(piece) && B->piece_on[sq] == NoPiece);
+    B->b[color][piece] |= SquareBB[sq];
+    B->all[color] |= SquareBB[sq];
+    B->piece_on[sq] = piece;
+    if (update) {
+        GameState* st = B->st;
+        st->occ |= SquareBB[sq];
+        st->key ^= ZobristPiece[color][piece][sq];
+        if (piece == Pawn || piece == King)
+            st->kpkey ^= ZobristPiece[color][piece][sq];
+        const int op = get_psqtab(color, Opening, piece, sq);
+        st->psq[color].op += op;
+        st->psq[color].eg += get_psqtab(color, Endgame, piece, sq);
+        if (piece != Pawn)
+            st->piece_psq[color] += op;
+    }
+}
+
+void clear_square(Board* B, int color, int piece, int sq, bool update)
+{
+    assert(B->initialized);
+    assert(square_ok(sq) && color_ok(color) && piece_ok(piece) && B->piece_on[sq] == piece);
+    B->b[color][piece] &= ~SquareBB[sq];
+    B->all[color] &= ~SquareBB[sq];
+    B->piece_on[sq] = NoPiece;
+    if (update) {
+        GameState* st = B->st;
+        st->occ &= ~SquareBB[sq];
+        st->key ^= ZobristPiece[color][piece][sq];
+        if (piece == Pawn || piece == King)
+            st->kpkey ^= ZobristPiece[color][piece][sq];
+        const int op = get_psqtab(color, Opening, piece, sq);
+        st->psq[color].op -= op;
+        st->psq[color].eg -= get_psqtab(color, Endgame, piece, sq);
+        if (piece != Pawn)
+            st->piece_psq[color] -= op;
+    }
+}
+
+std::uint64_t get_key(const Board* B)
+{
+    assert(B->initialized);
+    std::uint64_t key = B->st->key ^ ZobristCastle[B->st->crights];
+    if (B->st->epsq != NoSquare)
+        key ^= ZobristEp[B->st->epsq];
+    return key;
+}
+
+std::uint64_t calc_key(const Board* B)
+{
+    std::uint64_t key = 0;
+    for (int c = White; c <= Black; ++c)
+        for (int p = Pawn; p <= King; ++p)
+            for (Bitboard b = B->b[c][p]; b;)
+                key ^= ZobristPiece[c][p][pop_bit(b)];
+    return B->turn == Black ? key ^ ZobristTurn : key;
+}
+
+std::uint64_t calc_kpkey(const Board* B)
+{
+    std::uint64_t key = 0;
+    for (int c = White; c <= Black; ++c) {
+        for (Bitboard b = B->b[c][Pawn]; b;)
+            key ^= ZobristPiece[c][Pawn][pop_bit(b)];
+        key ^= ZobristPiece[c][King][B->king_pos[c]];
+    }
+    return key;
+}
+
+Bitboard hidden_checkers(const Board* B, int find_pins, int color)
+{
+    assert(B->initialized && color_ok(color) && (find_pins == 0 || find_pins == 1));
+    const int sc = color ^ find_pins;
+    const int ksq = B->king_pos[opp_color(sc)];
+    Bitboard candidates = (get_RQ(B, sc) & RookRays[ksq]) | (get_BQ(B, sc) & BishopRays[ksq]);
+    Bitboard result = 0;
+    while (candidates) {
+        const int s = pop_bit(candidates);
+        const Bitboard between = SegmentBB[ksq][s] & B->st->occ & ~SquareBB[s];
+        if (!(between & (between - 1)) && (between & B->all[color]))
+            result |= between;
+    }
+    return result;
+}
+
+void calc_attacks(Board* B)
+{
+    assert(B->initialized);
+    GameState* st = B->st;
+    for (int c = White; c <= Black; ++c) {
+        Bitboard all = 0;
+        for (int piece = Knight; piece <= King; ++piece) {
+            Bitboard attacks = 0;
+            for (Bitboard b = B->b[c][piece]; b;)
+                attacks |= piece_attack(piece, pop_bit(b), st->occ);
+            st->attacks[c][piece] = attacks;
+            all |= attacks;
+        }
+        const Bitboard P = B->b[c][Pawn];
+        st->attacks[c][Pawn] = c == White ? ((P & NotFileA) << 7) | ((P & NotFileH) << 9)
+                                          : ((P & NotFileA) >> 9) | ((P & NotFileH) >> 7);
+        st->attacks[c][NoPiece] = all | st->attacks[c][Pawn];
+    }
+}
+
+Bitboard calc_checkers(const Board* B, int kcolor)
+{
+    assert(B->initialized && color_ok(kcolor));
+    const int ksq = B->king_pos[kcolor], o = opp_color(kcolor);
+    const Bitboard occ = B->st->occ;
+    return (PawnAttacks[kcolor][ksq] & B->b[o][Pawn]) | (KnightAttacks[ksq] & B->b[o][Knight])
+        | (get_RQ(B, o) & RookRays[ksq] & rook_attack(ksq, occ))
+        | (get_BQ(B, o) & BishopRays[ksq] & bishop_attack(ksq, occ));
+}
+
+// The derived sets of a new state, for the side now to move.
+static void complete_state(Board* B)
+{
+    GameState* st = B->st;
+    const int s = B->turn;
+    st->pinned = hidden_checkers(B, 1, s);
+    st->dcheckers = hidden_checkers(B, 0, s);
+    calc_attacks(B);
+    st->attacked = st->attacks[opp_color(s)][NoPiece];
+    st->checkers = (st->attacked & SquareBB[B->king_pos[s]]) ? calc_checkers(B, s) : 0;
+}
+
+void reset_board(Board* B)
+{
+    assert(BitboardInitialized && ZobristInitialized);
+    std::memset(static_cast<void*>(B), 0, sizeof(Board));
+    for (int& piece : B->piece_on)
+        piece = NoPiece;
+    B->st = B->game_stack;
+    B->st->epsq = NoSquare;
+    B->st->last_move = NoMove;
+    B->initialized = true;
+}
+
+static int piece_from_letter(char c)
+{
+    for (int color = White; color <= Black; ++color)
+        for (int p = Pawn; p <= King; ++p)
+            if (PieceLabel[color][p] == c)
+                return p;
+    return NoPiece;
+}
+
+void load_fen(Board* B, const char* fen)
+{
+    assert(fen);
+    reset_board(B);
+    const char* s = fen;
+
+    for (int r = 7, f = 0; *s && *s != ' '; ++s) {
+        const char c = *s;
+        if ('1' <= c && c <= '8') {
+            f += c - '0';
+            assert(f <= 8);
+        } else if (c == '/') {
+            assert(f == 8);
+            f = 0;
+            --r;
+        } else {
+            const int color = (c >= 'A' && c <= 'Z') ? White : Black;
+            const int piece = piece_from_letter(c);
+            assert(piece_ok(piece));
+            assert(rank_file_ok(r, f));
+            const int sq = square(r, f);
+            set_square(B, color, piece, sq, true);
+            if (piece == King)
+                B->king_pos[color] = sq;
+            ++f;
+        }
+    }
+
+    const char side = *s ? *++s : 0;
+    assert(side == 'w' || side == 'b');
+    B->turn = side == 'w' ? White : Black;
+    if (B->turn == Black)
+        B->st->key ^= ZobristTurn;
+    assert(s[1] == ' ');
+    s += 2;
+
+    B->st->crights = 0;
+    if (*s == '-')
+        ++s;
+    else {
+        static constexpr char Letters[] = "KQkq";
+        for (int i = 0; i < 4; ++i)
+            if (*s == Letters[i]) {
+                B->st->crights |= 1 << i;
+                ++s;
+            }
+    }
+    assert(*s == ' ');
+    ++s;
+
+    if (*s == '-')
+        B->st->epsq = NoSquare;
+    else {
+        const int f = s[0] - 'a';
+        assert('a' <= s[0] && s[0] <= 'h');
+        assert('0' <= s[1] && s[1] <= '9');
+        const int r = s[1] - '1';
+        assert(rank_file_ok(r, f));
+        B->st->epsq = square(r, f);
+    }
+
+    complete_state(B);
+    assert(calc_key(B) == B->st->key);
+    assert(calc_kpkey(B) == B->st->kpkey);
+    assert(psq_ok(B));
+}
+
+void write_fen(const Board* B, char* fen)
+{
+    assert(B->initialized && fen);
+    char* s = fen;
+    for (int r = 7; r >= 0; --r) {
+        int empty = 0;
+        for (int f = 0; f < 8; ++f) {
+            const int sq = square(r, f);
+            if (B->piece_on[sq] == NoPiece) {
+                ++empty;
+                continue;
+            }
+            if (empty)
+                *s++ = char('0' + empty);
+            empty = 0;
+            *s++ = PieceLabel[color_on(B, sq)][B->piece_on[sq]];
+        }
+        if (empty)
+            *s++ = char('0' + empty);
+        if (r)
+            *s++ = '/';
+    }
+    *s++ = ' ';
+    *s++ = B->turn == White ? 'w' : 'b';
+    *s++ = ' ';
+    if (!B->st->crights)
+        *s++ = '-';
+    for (int i = 0; i < 4; ++i)
+        if (B->st->crights & (1 << i))
+            *s++ = "KQkq"[i];
+    *s++ = ' ';
+    if (B->st->epsq == NoSquare)
+        *s++ = '-';
+    else {
+        *s++ = char('a' + file(B->st->epsq));
+        *s++ = char('1' + rank(B->st->epsq));
+    }
+    *s = '\0';
+}
+
+void print_board(const Board* B)
+{
+    assert(B->initialized);
+    for (int r = 7; r >= 0; --r) {
+        for (int f = 0; f < 8; ++f) {
+            const int sq = square(r, f);
+            const int color = color_on(B, sq);
+            const char c = color != 2 ? PieceLabel[color][B->piece_on[sq]] : sq == B->st->epsq ? '*' : '.';
+            std::printf(" %c", c);
+        }
+        std::printf("\n");
+    }
+}
+
+void play(Board* B, move m)
+{
+    assert(B->initialized);
+    const int us = B->turn, them = opp_color(us);
+    GameState* st = B->st + 1;
+    *st = *B->st;
+    B->st = st;
+    st->last_move = m;
+    st->rule50 += 1;
+
+    if (move_equal(m, NoMove)) {
+        assert(!board_is_check(B));
+        st->epsq = NoSquare;
+    } else {
+        const int fsq = m.fsq, tsq = m.tsq, piece = m.piece;
+        if (m.capture != NoPiece) {
+            st->rule50 = 0;
+            clear_square(B, them, m.capture, tsq, true);
+        }
+        clear_square(B, us, piece, fsq, true);
+        set_square(B, us, m.promotion != NoPiece ? int(m.promotion) : piece, tsq, true);
+
+        if (piece == Pawn) {
+            st->rule50 = 0;
+            const int push = us == White ? 8 : -8;
+            st->epsq = tsq == fsq + 2 * push ? fsq + push : NoSquare;
+            if (m.ep)
+                clear_square(B, them, Pawn, tsq - push, true);
+        } else {
+            st->epsq = NoSquare;
+            const int back = us == White ? 0 : 56;
+            if (piece == Rook) {
+                if (fsq == H1 + back)
+                    st->crights &= ~make_crights(us, 1);
+                else if (fsq == A1 + back)
+                    st->crights &= ~make_crights(us, 2);
+            } else if (piece == King) {
+                B->king_pos[us] = tsq;
+                st->crights &= ~make_crights(us, 1 | 2);
+                if (file(tsq) == file(fsq) + 2) {
+                    clear_square(B, us, Rook, H1 + back, true);
+                    set_square(B, us, Rook, F1 + back, true);
+                } else if (file(tsq) == file(fsq) - 2) {
+                    clear_square(B, us, Rook, A1 + back, true);
+                    set_square(B, us, Rook, D1 + back, true);
+                }
+            }
+        }
+
+        if (m.capture == Rook) {
+            const int their_back = us == White ? 56 : 0;
+            if (tsq == A1 + their_back)
+                st->crights &= ~make_crights(them, 2);
+            else if (tsq == H1 + their_back)
+                st->crights &= ~make_crights(them, 1);
+        }
+    }
+
+    B->turn = them;
+    st->key ^= ZobristTurn;
+    complete_state(B);
+    assert(calc_key(B) == B->st->key);
+    assert(calc_kpkey(B) == B->st->kpkey);
+    assert(psq_ok(B));
+}
+
+void undo(Board* B)
+{
+    assert(B->initialized);
+    const int us = opp_color(B->turn), them = B->turn;
+    const move m = B->st->last_move;
+
+    if (move_equal(m, NoMove))
+        assert(!board_is_check(B));
+    else {
+        const int fsq = m.fsq, tsq = m.tsq, piece = m.piece;
+        clear_square(B, us, m.promotion != NoPiece ? int(m.promotion) : piece, tsq, false);
+        set_square(B, us, piece, fsq, false);
+        if (m.capture != NoPiece)
+            set_square(B, them, m.capture, tsq, false);
+
+        if (piece == King) {
+            const int back = us == White ? 0 : 56;
+            B->king_pos[us] = fsq;
+            if (file(tsq) == file(fsq) + 2) {
+                clear_square(B, us, Rook, F1 + back, false);
+                set_square(B, us, Rook, H1 + back, false);
+            } else if (file(tsq) == file(fsq) - 2) {
+                clear_square(B, us, Rook, D1 + back, false);
+                set_square(B, us, Rook, A1 + back, false);
+            }
+        } else if (m.ep)
+            set_square(B, them, Pawn, us == White ? tsq - 8 : tsq + 8, false);
+    }
+
+    B->turn = us;
+    --B->st;
+}
+
+bool board_is_draw(const Board* B)
+{
+    assert(B->initialized);
+    const GameState* st = B->st;
+    // The sum includes both kings' table values, so their squares take part.
+    if (!(B->b[White][Pawn] | B->b[Black][Pawn]) && st->piece_psq[White] + st->piece_psq[Black] <= 340)
+        return true;
+    if (st->rule50 > 99)
+        return true;
+    if (st->rule50 > 3) {
+        const int n = (st->rule50 - 4) / 2;
+        for (int back = 4; back <= 4 + 2 * n; back += 2)
+            if ((st - back)->key == st->key)
+                return true;
+    }
+    return false;
+}
+
+static constexpr int SeeValue[7] = {85, 340, 340, 550, 1100, 17000, 0};
+static constexpr int PromotionGain = 1015;
+
+int full_see(const Board* B, int fsq, int tsq)
+{
+    assert(B->initialized && square_ok(fsq) && square_ok(tsq));
+    const int us = color_on(B, fsq), piece = B->piece_on[fsq];
+    const bool prom = PromotionRankBB[us] & SquareBB[tsq];
+    Bitboard occ = B->st->occ;
+
+    int capture = B->piece_on[tsq];
+    if (tsq == B->st->epsq && piece == Pawn) {
+        capture = Pawn;
+        occ &= ~SquareBB[us == White ? tsq - 8 : tsq + 8];
+    }
+    assert(capture != King);
+
+    int swap_list[32];
+    swap_list[0] = SeeValue[capture];
+    occ &= ~SquareBB[fsq];
+
+    const Bitboard rq = get_all_RQ(B);
+    const Bitboard bq = get_BQ(B, White) | get_BQ(B, Black);
+    Bitboard attackers = (KingAttacks[tsq] & (B->b[White][King] | B->b[Black][King]))
+        | (KnightAttacks[tsq] & (B->b[White][Knight] | B->b[Black][Knight]))
+        | (PawnAttacks[Black][tsq] & B->b[White][Pawn]) | (PawnAttacks[White][tsq] & B->b[Black][Pawn])
+        | (rook_attack(tsq, occ) & rq) | (bishop_attack(tsq, occ) & bq);
+    attackers &= occ;
+
+    int on_sq = piece;
+    if (piece == Pawn && prom) {
+        swap_list[0] += PromotionGain;
+        on_sq = Queen;
+    }
+
+    int stm = opp_color(us);
+    Bitboard remaining = attackers & B->all[stm];
+    if (!remaining)
+        return swap_list[0];
+
+    int sl_idx = 1;
+    do {
+        int capturer = Pawn;
+        while (!(remaining & B->b[stm][capturer]))
+            ++capturer;
+        const int from = first_bit(remaining & B->b[stm][capturer]);
+
+        occ &= ~SquareBB[from];
+        attackers = (attackers | (rook_attack(tsq, occ) & rq) | (bishop_attack(tsq, occ) & bq)) & occ;
+        stm = opp_color(stm);
+        remaining = attackers & B->all[stm];
+
+        assert(sl_idx < 32);
+        swap_list[sl_idx] = SeeValue[on_sq] - swap_list[sl_idx - 1];
+        if (capturer == Pawn && prom) {
+            swap_list[sl_idx] += PromotionGain;
+            on_sq = Queen;
+        } else
+            on_sq = capturer;
+
+        if (capturer == King && remaining) {
+            // The king may not capture into an attacked square.
+            assert(sl_idx + 1 < 32);
+            swap_list[++sl_idx] = SeeValue[King];
+            ++sl_idx;
+            break;
+        }
+        ++sl_idx;
+    } while (remaining);
+
+    while (--sl_idx)
+        if (-swap_list[sl_idx] < swap_list[sl_idx - 1])
+            swap_list[sl_idx - 1] = -swap_list[sl_idx];
+    return swap_list[0];
+}
+
+int see_move(const Board* B, move m)
+{
+    assert(B->initialized);
+    const int value = Material[Opening][m.piece];
+    const int gain = m.promotion == NoPiece ? Material[Opening][m.capture] : Material[Opening][m.promotion] - 85;
+    if (value < gain)
+        return gain - value;
+    return full_see(B, m.fsq, m.tsq);
+}

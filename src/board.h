@@ -1,0 +1,113 @@
+// The position: piece sets and the per-ply state stack with incremental keys and
+// piece-square sums, the derived pin/check/attack sets, FEN, making and unmaking
+// moves, draws and static exchange evaluation.
+#pragma once
+
+#include <cstdint>
+
+#include "bitboard.h"
+#include "move.h"
+#include "psq.h"
+
+constexpr int MAX_GAME_PLY = 1024;
+
+struct GameState {
+    int epsq;
+    int crights;
+    move last_move;
+    std::uint64_t key;
+    std::uint64_t kpkey;
+    Bitboard pinned;
+    Bitboard dcheckers;
+    Bitboard attacked;
+    Bitboard checkers;
+    Bitboard occ;
+    Eval psq[2];
+    int piece_psq[2];
+    int rule50;
+    Bitboard attacks[2][7];
+};
+
+struct Board {
+    Bitboard b[2][6];
+    Bitboard all[2];
+    int turn;
+    int piece_on[64];
+    int king_pos[2];
+    GameState game_stack[MAX_GAME_PLY];
+    GameState* st;
+    bool initialized;
+};
+
+extern bool ZobristInitialized;
+extern std::uint64_t ZobristPiece[2][6][64];
+extern std::uint64_t ZobristTurn;
+extern std::uint64_t ZobristCastle[16];
+extern std::uint64_t ZobristEp[64];
+
+void zobrist_init();
+
+void set_square(Board* B, int color, int piece, int sq, bool update);
+void clear_square(Board* B, int color, int piece, int sq, bool update);
+
+inline int make_crights(int color, int cflag)
+{
+    assert(color_ok(color) && !(cflag & ~(1 | 2)));
+    return cflag << (2 * color);
+}
+
+inline int color_on(const Board* B, int sq)
+{
+    assert(B->initialized && square_ok(sq));
+    return (B->all[White] & SquareBB[sq]) ? White : (B->all[Black] & SquareBB[sq]) ? Black : 2;
+}
+
+inline Bitboard get_RQ(const Board* B, int color)
+{
+    assert(B->initialized && color_ok(color));
+    return B->b[color][Rook] | B->b[color][Queen];
+}
+
+inline Bitboard get_BQ(const Board* B, int color)
+{
+    assert(B->initialized && color_ok(color));
+    return B->b[color][Bishop] | B->b[color][Queen];
+}
+
+inline Bitboard get_all_RQ(const Board* B)
+{
+    assert(B->initialized);
+    return get_RQ(B, White) | get_RQ(B, Black);
+}
+
+inline Bitboard get_epsq_bb(const Board* B)
+{
+    assert(B->initialized);
+    return B->st->epsq <= 63 ? SquareBB[B->st->epsq] : 0;
+}
+
+inline bool board_is_check(const Board* B)
+{
+    assert(B->initialized);
+    return B->st->checkers != 0;
+}
+
+std::uint64_t get_key(const Board* B);
+std::uint64_t calc_key(const Board* B);
+std::uint64_t calc_kpkey(const Board* B);
+
+Bitboard hidden_checkers(const Board* B, int find_pins, int color);
+void calc_attacks(Board* B);
+Bitboard calc_checkers(const Board* B, int kcolor);
+
+void reset_board(Board* B);
+void load_fen(Board* B, const char* fen);
+void write_fen(const Board* B, char* fen);
+void print_board(const Board* B);
+
+void play(Board* B, move m);
+void undo(Board* B);
+bool board_is_draw(const Board* B);
+
+int full_see(const Board* B, int fsq, int tsq);
+int see_move(const Board* B, move m);

@@ -1,0 +1,331 @@
+#include "eval.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int MobilityWeight[2][6] = {{0, 4, 5, 2, 1, 0}, {0, 4, 5, 4, 2, 0}};
+constexpr int PasserBonus[8] = {0, 5, 10, 30, 50, 75, 105, 0};
+constexpr float PhaseScale = 8480;
+constexpr int BishopPair = 50;
+
+struct PawnEntry {
+    std::uint64_t key;
+    EvalTerms terms;
+    Bitboard passed;
+};
+
+PawnEntry PawnCache[65536];
+bool PawnCacheDirty = true;
+
+// Every accumulation is a 16-bit addition.
+inline void add(std::int16_t& acc, int v) { acc = std::int16_t(acc + v); }
+
+bool drawish_material(const Board* B)
+{
+    int N[2], Bi[2], R[2], Q[2], m[2];
+    for (int c = White; c <= Black; ++c) {
+        N[c] = count_bit(B->b[c][Knight]);
+        Bi[c] = count_bit(B->b[c][Bishop]);
+        R[c] = count_bit(B->b[c][Rook]);
+        Q[c] = count_bit(B->b[c][Queen]);
+        m[c] = N[c] + Bi[c];
+    }
+    const int dm = m[White] - m[Black];
+    if (Q[White] == Q[Black] && R[White] == R[Black] && R[White] + Q[White] <= 1
+        && (abs(dm) <= 1 || (N[White] == 2 && m[Black] <= 2) || (N[Black] == 2 && m[White] <= 2)))
+        return true;
+    if (Q[White] == Q[Black] && R[White] == R[Black] + 1 && (-dm == 1 || -dm == 2))
+        return true;
+    if (Q[White] == Q[Black] && R[Black] == R[White] + 1 && (dm == 1 || dm == 2))
+        return true;
+    if (Q[White] == Q[Black] + 1 && R[Black] == R[White] + 2 && dm == 0)
+        return true;
+    return Q[Black] == Q[White] + 1 && R[White] == R[Black] + 2 && dm == 0;
+}
+
+void eval_material(const Board* B, EvalTerms* e)
+{
+    if (!(B->b[White][Pawn] | B->b[Black][Pawn]) && drawish_material(B)) {
+        for (int c = White; c <= Black; ++c) {
+            e->op[c] = std::int16_t(get_psqtab(c, Opening, King, B->king_pos[c]));
+            e->eg[c] = std::int16_t(get_psqtab(c, Endgame, King, B->king_pos[c]));
+        }
+        return;
+    }
+    for (int c = White; c <= Black; ++c) {
+        add(e->op[c], std::int16_t(B->st->psq[c].op));
+        add(e->eg[c], std::int16_t(B->st->psq[c].eg));
+        if (count_bit(B->b[c][Bishop]) >= 2) {
+            add(e->op[c], BishopPair);
+            add(e->eg[c], BishopPair);
+        }
+    }
+}
+
+void eval_mobility(const Board* B, EvalTerms* e)
+{
+    const GameState* st = B->st;
+    for (int us = White; us <= Black; ++us) {
+        const int them = opp_color(us);
+        const Bitboard area = ~(B->b[us][Pawn] | st->attacks[them][Pawn]);
+
+        for (Bitboard b = B->b[us][Knight]; b;) {
+            const int n = count_bit_max15(KnightAttacks[pop_bit(b)] & area) - 3;
+            add(e->op[us], 4 * n);
+            add(e->eg[us], 4 * n);
+        }
+        // Rook lines see through our own rooks (batteries), not through queens.
+        const Bitboard rook_occ = st->occ & ~B->b[us][Rook];
+        for (Bitboard b = get_RQ(B, us); b;) {
+            const int sq = pop_bit(b), piece = B->piece_on[sq];
+            const int n = count_bit_max15(rook_attack(sq, rook_occ) & area) - 5;
+            add(e->op[us], n * MobilityWeight[Opening][piece]);
+            add(e->eg[us], n * MobilityWeight[Endgame][piece]);
+        }
+        const Bitboard bishop_occ = st->occ & ~B->b[us][Bishop];
+        for (Bitboard b = get_BQ(B, us); b;) {
+            const int sq = pop_bit(b), piece = B->piece_on[sq];
+            const int n = count_bit_max15(bishop_attack(sq, bishop_occ) & area) - 4;
+            add(e->op[us], n * MobilityWeight[Opening][piece]);
+            add(e->eg[us], n * MobilityWeight[Endgame][piece]);
+        }
+    }
+}
+
+void eval_rooks(const Board* B, EvalTerms* e)
+{
+    for (int us = White; us <= Black; ++us) {
+        const int them = opp_color(us);
+        for (Bitboard b = B->b[us][Rook]; b;) {
+            const Bitboard f = FileBB[file(pop_bit(b))];
+            if (B->b[us][Pawn] & f)
+                continue;
+            const bool half_open = B->b[them][Pawn] & f;
+            add(e->op[us], half_open ? 8 : 16);
+            add(e->eg[us], half_open ? 4 : 8);
+        }
+
+        const Bitboard r7 = InitialRankBB[them], r8 = PromotionRankBB[us];
+        if ((get_RQ(B, us) & r7) && ((B->b[them][King] & r8) || (B->b[them][Pawn] & r7))) {
+            const int rooks = count_bit(B->b[us][Rook] & r7), queens = count_bit(B->b[us][Queen] & r7);
+            add(e->op[us], 20 * rooks + 10 * queens);
+            add(e->eg[us], 40 * rooks + 20 * queens);
+        }
+    }
+}
+
+void pawn_structure(const Board* B, PawnEntry* entry)
+{
+    EvalTerms* e = &entry->terms;
+    for (int us = White; us <= Black; ++us) {
+        const int them = opp_color(us);
+        const Bitboard ours = B->b[us][Pawn], theirs = B->b[them][Pawn];
+        for (Bitboard b = ours; b;) {
+            const int sq = pop_bit(b), r = rank(sq);
+            const Bitboard adjacent = ours & AdjacentFilesBB[file(sq)];
+            const bool isolated = !adjacent;
+            const bool doubled = ours & SquaresInFront[us][sq];
+            const bool open = !doubled && !(theirs & SquaresInFront[us][sq]);
+            const Bitboard behind = RankBB[us == White ? r - 1 : r + 1];
+            const bool supported = adjacent & (RankBB[r] | behind);
+            const bool passed = open && !(theirs & PassedPawnMask[us][sq]);
+            const bool backward = !passed && !isolated && !supported
+                && !(adjacent & InFrontBB[them][r]) && !(theirs & PawnAttacks[us][sq])
+                && (theirs & PawnAttacks[us][pawn_push(us, sq)]);
+
+            if (doubled) {
+                add(e->op[us], -10);
+                add(e->eg[us], -20);
+            }
+            if (isolated) {
+                add(e->op[us], open ? -20 : -10);
+                add(e->eg[us], -20);
+            }
+            if (backward) {
+                add(e->op[us], open ? -16 : -8);
+                add(e->eg[us], -10);
+            }
+            if (supported)
+                add(e->op[us], 5);
+
+            if (passed) {
+                entry->passed |= SquareBB[sq];
+                const int rel = us == White ? r : 7 - r;
+                const int adj = supported ? rel : rel - 1;
+                add(e->op[us], PasserBonus[adj] / 2);
+                const int d_us = king_dist(sq, B->king_pos[us]), d_them = king_dist(sq, B->king_pos[them]);
+                int i = d_us > d_them ? adj - (d_us - d_them) : adj;
+                i = i < 0 ? 0 : i > 7 ? 7 : i;
+                add(e->eg[us], PasserBonus[i]);
+            }
+        }
+    }
+}
+
+void eval_pawns(const Board* B, EvalTerms* e)
+{
+    if (PawnCacheDirty) {
+        std::memset(PawnCache, 0, sizeof PawnCache);
+        PawnCacheDirty = false;
+    }
+    const std::uint64_t kpkey = B->st->kpkey;
+    PawnEntry* entry = &PawnCache[kpkey & 0xFFFF];
+    if (entry->key != kpkey) {
+        *entry = PawnEntry{};
+        pawn_structure(B, entry);
+        entry->key = kpkey;
+    }
+    add_eval(e, &entry->terms);
+
+    for (Bitboard b = entry->passed; b;) {
+        const int sq = pop_bit(b);
+        const int us = color_on(B, sq), them = opp_color(us);
+        if (B->all[them] == (B->b[them][King] | B->b[them][Pawn])) {
+            // Square rule: can the defending king still reach the queening square?
+            const int promo = square(us == White ? Rank8 : Rank1, file(sq));
+            const int d_p = king_dist(sq, promo);
+            const int d_k = king_dist(B->king_pos[them], promo) - (B->turn == them ? 1 : 0);
+            if (d_p < d_k)
+                add(e->eg[us], 1000 - 100 * d_p);
+        } else if (!(InFrontBB[us][rank(sq)] & B->st->occ)) {
+            add(e->op[us], 10);
+            add(e->eg[us], 20);
+        }
+    }
+}
+
+void eval_loose(const Board* B, EvalTerms* e)
+{
+    const GameState* st = B->st;
+    for (int us = White; us <= Black; ++us) {
+        const int them = opp_color(us);
+        const Bitboard pawns = B->b[us][Pawn], pieces = B->all[us] & ~pawns;
+        Bitboard loose = ((pawns & ~st->attacks[us][NoPiece])
+                          | (pieces & (~st->attacks[us][Pawn] | st->attacks[them][Pawn])))
+            & st->attacks[them][NoPiece];
+        while (loose) {
+            const int p = B->piece_on[pop_bit(loose)];
+            add(e->op[us], -(Material[Opening][p] / 32 + 5));
+            add(e->eg[us], -(Material[Endgame][p] / 32 + 10));
+        }
+    }
+}
+
+int king_attack_weight(const Board* B, int us, int& count)
+{
+    const GameState* st = B->st;
+    const int them = opp_color(us), ksq = B->king_pos[us];
+    const Bitboard safe = ~(B->b[them][Pawn] | st->attacks[us][Pawn]);
+    const Bitboard defended = st->attacks[us][Knight] | st->attacks[us][Bishop] | st->attacks[us][Rook] | st->attacks[us][Queen];
+    const Bitboard zone = KingAttacks[ksq] & safe;
+    const Bitboard their_rq = get_RQ(B, them), their_bq = get_BQ(B, them);
+    int weight = 0;
+
+    for (Bitboard s = (KingAttacks[ksq] | KnightAttacks[ksq]) & st->attacks[them][Knight] & safe; s;) {
+        const int sq = pop_bit(s);
+        const int n = count_bit(B->b[them][Knight] & KnightAttacks[sq]);
+        if (n > 0) {
+            weight += 2 * n;
+            count += n - ((defended & SquareBB[sq]) ? 1 : 0);
+        }
+    }
+    for (Bitboard s = zone & (st->attacks[them][Queen] | st->attacks[them][Rook]); s;) {
+        const int sq = pop_bit(s);
+        const int n = count_bit(their_rq & RookRays[sq] & rook_attack(sq, st->occ & ~their_rq));
+        if (n > 0) {
+            weight += 3 * n;
+            count += n - ((defended & SquareBB[sq]) ? 1 : 0);
+        }
+    }
+    for (Bitboard s = zone & (st->attacks[them][Queen] | st->attacks[them][Bishop]); s;) {
+        const int sq = pop_bit(s);
+        const int n = count_bit(their_bq & BishopRays[sq] & bishop_attack(sq, st->occ & ~their_bq));
+        if (n > 0) {
+            weight += 2 * n;
+            count += n - ((defended & SquareBB[sq]) ? 1 : 0);
+        }
+    }
+    for (Bitboard s = B->b[them][Pawn] & KingStormBB[us][ksq]; s;) {
+        const int n = count_bit(zone & PawnAttacks[them][pop_bit(s)]);
+        weight += n;
+        count += n;
+    }
+    return weight;
+}
+
+void eval_safety(const Board* B, EvalTerms* e)
+{
+    for (int us = White; us <= Black; ++us) {
+        const int ksq = B->king_pos[us];
+        int count = 0;
+        const int weight = king_attack_weight(B, us, count);
+        const int home1 = us == White ? B1 : B8, home2 = us == White ? G1 : G8;
+        const int d1 = king_dist(ksq, home1), d2 = king_dist(ksq, home2);
+        count += d1 < d2 ? d1 : d2;
+        const int shelter = count_bit(B->b[us][Pawn] & KingShieldBB[us][ksq]);
+        add(e->op[us], -((count + 3 - shelter) * (weight + 9 - 3 * shelter)));
+    }
+}
+
+using TermFn = void (*)(const Board*, EvalTerms*);
+
+struct Term {
+    const char* name;
+    TermFn fn;
+};
+
+constexpr Term Terms[6] = {
+    {"material", eval_material}, {"mobility", eval_mobility}, {"rooks", eval_rooks},
+    {"pawns", eval_pawns},       {"loose", eval_loose},       {"safety", eval_safety},
+};
+
+// Phase from the non-pawn material (kings included), then a single-precision
+// blend; each operation is rounded on its own.
+int blend(const Board* B, const EvalTerms* e)
+{
+    const float p = float(B->st->piece_psq[White] + B->st->piece_psq[Black]) / PhaseScale;
+    const float w = p >= 1.0f ? 0.0f : p > 0.0f ? 1.0f - p : 1.0f;
+    const float op_weight = 1.0f - w;
+    const int us = B->turn, them = opp_color(us);
+    const float op = op_weight * float(e->op[us] - e->op[them]);
+    const float eg = w * float(e->eg[us] - e->eg[them]);
+    return int(op + eg);
+}
+
+}  // namespace
+
+void add_eval(EvalTerms* e1, const EvalTerms* e2)
+{
+    assert(e1 && e2);
+    for (int c = White; c <= Black; ++c) {
+        add(e1->op[c], e2->op[c]);
+        add(e1->eg[c], e2->eg[c]);
+    }
+}
+
+int calc_eval(const Board* B)
+{
+    assert(B->initialized && !board_is_check(B));
+    EvalTerms e = {};
+    for (const Term& term : Terms)
+        term.fn(B, &e);
+    return blend(B, &e);
+}
+
+void print_eval(const Board* B)
+{
+    EvalTerms total = {};
+    for (const Term& term : Terms) {
+        EvalTerms e = {};
+        term.fn(B, &e);
+        std::printf("%s = W(%d, %d) B(%d, %d)\n", term.name, e.op[White], e.eg[White], e.op[Black], e.eg[Black]);
+        add_eval(&total, &e);
+    }
+    std::printf("%s = W(%d, %d) B(%d, %d)\n", "total", total.op[White], total.eg[White], total.op[Black],
+                total.eg[Black]);
+    const int result = blend(B, &total);
+    assert(board_is_check(B) || result == calc_eval(B));
+    std::printf("=> eval: %d\n", result);
+}

@@ -1,0 +1,16 @@
+// Static evaluation: six tapered terms blended by the non-pawn material, with a
+// pawn-structure cache; its printed breakdown.
+#pragma once
+
+#include <cstdint>
+
+#include "board.h"
+
+struct EvalTerms {
+    std::int16_t op[2];
+    std::int16_t eg[2];
+};
+
+int calc_eval(const Board* B);
+void print_eval(const Board* B);
+void add_eval(EvalTerms* e1, const EvalTerms* e2);

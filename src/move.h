@@ -1,0 +1,50 @@
+// The packed move value, its text forms, reading a move sent by the interface,
+// and the gives-check test.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "defs.h"
+
+struct Board;
+
+struct move {
+    std::uint32_t fsq : 6;
+    std::uint32_t tsq : 6;
+    std::uint32_t piece : 3;
+    std::uint32_t capture : 3;
+    std::uint32_t promotion : 3;
+    std::uint32_t ep : 1;
+    std::uint32_t check : 2;
+};
+static_assert(sizeof(move) == 4, "a move is one 32-bit word");
+
+constexpr std::uint32_t MoveIdentityMask = (1u << 22) - 1;  // everything below the check field
+constexpr std::uint32_t MoveBits = 24;
+
+inline std::uint32_t move_to_bits(move m) { return std::bit_cast<std::uint32_t>(m); }
+inline move bits_to_move(std::uint32_t v) { return std::bit_cast<move>(v); }
+
+constexpr move NoMove = {};
+
+inline bool is_cop(move m)
+{
+    return m.capture != NoPiece || m.ep || m.promotion != NoPiece;
+}
+
+inline bool move_equal(move a, move b)
+{
+    return ((move_to_bits(a) ^ move_to_bits(b)) & MoveIdentityMask) == 0;
+}
+
+inline bool is_castling(move m)
+{
+    return m.piece == King && (m.tsq == m.fsq + 2 || m.fsq == m.tsq + 2);
+}
+
+extern const char* const PieceLabel[2];
+
+void move_to_string(const Board* B, move m, char* s, bool descriptive);
+move string_to_move(const Board* B, const char* s);
+int is_check(const Board* B, move m);

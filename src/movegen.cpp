@@ -1,0 +1,243 @@
+#include "movegen.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+static move* make_piece_move(const Board* B, int fsq, int tsq, move* mlist)
+{
+    assert(square_ok(fsq) && square_ok(tsq));
+    move m = NoMove;
+    m.fsq = fsq;
+    m.tsq = tsq;
+    m.piece = B->piece_on[fsq];
+    m.capture = B->piece_on[tsq];
+    m.promotion = NoPiece;
+    assert(m.piece != NoPiece && m.piece != Pawn);
+    const int k = B->king_pos[B->turn];
+    // A pinned piece may only move along the line through its king.
+    if ((B->st->pinned & SquareBB[fsq]) && !(RayBB[k][fsq] & SquareBB[tsq]))
+        return mlist;
+    *mlist++ = m;
+    return mlist;
+}
+
+static move* make_pawn_moves(const Board* B, int fsq, int tsq, move* mlist, bool sub_promotions)
+{
+    assert(square_ok(fsq) && square_ok(tsq));
+    const int us = B->turn, them = opp_color(us);
+    const int k = B->king_pos[us];
+    if ((B->st->pinned & SquareBB[fsq]) && !(RayBB[k][fsq] & SquareBB[tsq]))
+        return mlist;
+
+    move m = NoMove;
+    m.fsq = fsq;
+    m.tsq = tsq;
+    m.piece = B->piece_on[fsq];
+    m.capture = B->piece_on[tsq];
+    m.ep = tsq == B->st->epsq;
+    m.promotion = NoPiece;
+    assert(m.piece == Pawn);
+
+    if (m.ep) {
+        // Both pawns leave their squares: the king may be exposed along the rank
+        // or a diagonal.
+        const int csq = pawn_push(them, tsq);
+        const Bitboard occ = (B->st->occ & ~SquareBB[fsq] & ~SquareBB[csq]) | SquareBB[tsq];
+        if ((rook_attack(k, occ) & get_RQ(B, them)) || (bishop_attack(k, occ) & get_BQ(B, them)))
+            return mlist;
+    }
+
+    if (PromotionRankBB[us] & SquareBB[tsq]) {
+        m.promotion = Queen;
+        *mlist++ = m;
+        if (sub_promotions) {
+            static constexpr int Under[3] = {Knight, Rook, Bishop};
+            for (int p : Under) {
+                m.promotion = p;
+                *mlist++ = m;
+            }
+        }
+    } else
+        *mlist++ = m;
+    return mlist;
+}
+
+move* gen_piece_moves(const Board* B, Bitboard targets, move* mlist, bool king_moves)
+{
+    const int us = B->turn;
+    assert(!king_moves || !board_is_check(B));
+    assert(!(targets & B->all[us]));
+    const Bitboard occ = B->st->occ;
+
+    for (Bitboard pieces = B->b[us][Knight]; pieces;) {
+        const int fsq = pop_bit(pieces);
+        for (Bitboard t = KnightAttacks[fsq] & targets; t;)
+            mlist = make_piece_move(B, fsq, pop_bit(t), mlist);
+    }
+    for (Bitboard pieces = get_RQ(B, us); pieces;) {
+        const int fsq = pop_bit(pieces);
+        for (Bitboard t = rook_attack(fsq, occ) & targets; t;)
+            mlist = make_piece_move(B, fsq, pop_bit(t), mlist);
+    }
+    for (Bitboard pieces = get_BQ(B, us); pieces;) {
+        const int fsq = pop_bit(pieces);
+        for (Bitboard t = bishop_attack(fsq, occ) & targets; t;)
+            mlist = make_piece_move(B, fsq, pop_bit(t), mlist);
+    }
+    if (king_moves) {
+        const int k = B->king_pos[us];
+        for (Bitboard t = KingAttacks[k] & targets & ~B->st->attacked; t;)
+            mlist = make_piece_move(B, k, pop_bit(t), mlist);
+    }
+    return mlist;
+}
+
+move* gen_pawn_moves(const Board* B, Bitboard targets, move* mlist, bool sub_promotions)
+{
+    const int us = B->turn, them = opp_color(us);
+    const int push = us == White ? 8 : -8;
+    const int left = us == White ? 7 : -9;
+    const int right = us == White ? 9 : -7;
+    const Bitboard pawns = B->b[us][Pawn];
+    const Bitboard occ = B->st->occ;
+    const Bitboard enemies = B->all[them] | get_epsq_bb(B);
+
+    const Bitboard single = shift_bit(pawns, push) & ~occ;
+    const Bitboard double_push = shift_bit(shift_bit(pawns & InitialRankBB[us], push) & ~occ, push) & ~occ;
+    const Bitboard capL = shift_bit(pawns & NotFileA, left) & enemies;
+    const Bitboard capR = shift_bit(pawns & NotFileH, right) & enemies;
+
+    for (Bitboard dest = targets & (single | double_push | capL | capR); dest;) {
+        const int tsq = pop_bit(dest);
+        const Bitboard bit = SquareBB[tsq];
+        if (single & bit)
+            mlist = make_pawn_moves(B, tsq - push, tsq, mlist, sub_promotions);
+        else if (double_push & bit)
+            mlist = make_pawn_moves(B, tsq - 2 * push, tsq, mlist, sub_promotions);
+        else {
+            if (capL & bit)
+                mlist = make_pawn_moves(B, tsq - left, tsq, mlist, sub_promotions);
+            if (capR & bit)
+                mlist = make_pawn_moves(B, tsq - right, tsq, mlist, sub_promotions);
+        }
+    }
+    return mlist;
+}
+
+move* gen_castling(const Board* B, move* mlist)
+{
+    assert(!board_is_check(B));
+    const int us = B->turn, k = B->king_pos[us];
+    const Bitboard attacked = B->st->attacked, occ = B->st->occ;
+    move m = NoMove;
+    m.fsq = k;
+    m.piece = King;
+    m.capture = NoPiece;
+    m.promotion = NoPiece;
+
+    if ((B->st->crights & make_crights(us, 1)) && !((attacked | occ) & (SquareBB[k + 1] | SquareBB[k + 2]))) {
+        m.tsq = k + 2;
+        *mlist++ = m;
+    }
+    if ((B->st->crights & make_crights(us, 2)) && !(attacked & (SquareBB[k - 1] | SquareBB[k - 2]))
+        && !(occ & (SquareBB[k - 1] | SquareBB[k - 2] | SquareBB[k - 3]))) {
+        m.tsq = k - 2;
+        *mlist++ = m;
+    }
+    return mlist;
+}
+
+move* gen_evasion(const Board* B, move* mlist)
+{
+    assert(board_is_check(B));
+    const int us = B->turn, k = B->king_pos[us];
+    const Bitboard checkers = B->st->checkers;
+
+    Bitboard king_dest = KingAttacks[k] & ~B->all[us] & ~B->st->attacked;
+    // The king may not retreat along a slider's line: that square is hidden
+    // behind the king in the attack set.
+    for (Bitboard c = checkers; c;) {
+        const int s = pop_bit(c);
+        if (is_slider(B->piece_on[s]))
+            king_dest &= ~RayBB[s][k];
+    }
+    for (; king_dest;)
+        mlist = make_piece_move(B, k, pop_bit(king_dest), mlist);
+
+    if (checkers & (checkers - 1))
+        return mlist;
+
+    const int c = first_bit(checkers);
+    const Bitboard T = is_slider(B->piece_on[c]) ? SegmentBB[k][c] : checkers;
+    Bitboard T2 = T;
+    if (B->piece_on[c] == Pawn && B->st->epsq != NoSquare)
+        T2 |= SquareBB[B->st->epsq];
+    mlist = gen_piece_moves(B, T, mlist, false);
+    return gen_pawn_moves(B, T2, mlist, true);
+}
+
+move* gen_quiet_checks(const Board* B, move* mlist)
+{
+    assert(!board_is_check(B));
+    const int us = B->turn, ks = B->king_pos[opp_color(us)];
+    const Bitboard occ = B->st->occ, empty = ~occ;
+
+    for (int piece = Knight; piece <= Queen; ++piece) {
+        const Bitboard checking = piece_attack(piece, ks, occ);
+        for (Bitboard pieces = B->b[us][piece]; pieces;) {
+            const int fsq = pop_bit(pieces);
+            Bitboard allowed = checking;
+            if (B->st->dcheckers & SquareBB[fsq])
+                allowed |= ~RayBB[ks][fsq];
+            for (Bitboard t = piece_attack(piece, fsq, occ) & empty & allowed; t;)
+                mlist = make_piece_move(B, fsq, pop_bit(t), mlist);
+        }
+    }
+    return mlist;
+}
+
+move* gen_legal(const Board* B, move* mlist)
+{
+    if (board_is_check(B))
+        return gen_evasion(B, mlist);
+    const Bitboard targets = ~B->all[B->turn];
+    mlist = gen_castling(B, mlist);
+    mlist = gen_piece_moves(B, targets, mlist, true);
+    return gen_pawn_moves(B, targets, mlist, true);
+}
+
+static void print_root_move(Board* B, move m, const std::uint64_t* count)
+{
+    char text[16];
+    m.check = is_check(B, m);
+    move_to_string(B, m, text, true);
+    if (count)
+        std::printf("%s\t%" PRIu64 "\n", text, *count);
+    else
+        std::printf("%s\n", text);
+}
+
+std::uint64_t perft(Board* B, int depth, int ply)
+{
+    move list[MAX_MOVES];
+    const move* end = gen_legal(B, list);
+    const unsigned d = unsigned(depth);
+
+    if (d <= 1) {
+        if (ply == 0)
+            for (const move* m = list; m != end; ++m)
+                print_root_move(B, *m, nullptr);
+        return std::uint64_t(end - list);
+    }
+
+    std::uint64_t total = 0;
+    for (const move* m = list; m != end; ++m) {
+        play(B, *m);
+        const std::uint64_t sub = perft(B, depth - 1, ply + 1);
+        undo(B);
+        if (ply == 0)
+            print_root_move(B, *m, &sub);
+        total += sub;
+    }
+    return total;
+}

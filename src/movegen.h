@@ -1,0 +1,20 @@
+// Legal-only move generators (castling, piece moves, pawn moves, evasions, quiet
+// checks) and perft.
+#pragma once
+
+#include <cstdint>
+
+#include "board.h"
+
+constexpr int MAX_MOVES = 256;
+
+move* gen_castling(const Board* B, move* mlist);
+move* gen_piece_moves(const Board* B, Bitboard targets, move* mlist, bool king_moves);
+move* gen_pawn_moves(const Board* B, Bitboard targets, move* mlist, bool sub_promotions);
+move* gen_evasion(const Board* B, move* mlist);
+move* gen_quiet_checks(const Board* B, move* mlist);
+
+// Every legal move, in the order perft lists them.
+move* gen_legal(const Board* B, move* mlist);
+
+std::uint64_t perft(Board* B, int depth, int ply);

@@ -1,0 +1,98 @@
+#include "movesort.h"
+
+#include <cstring>
+
+#include "search.h"
+
+int History[2][6][64];
+
+static constexpr int TTMoveScore = 65534000;
+static constexpr int LvaValue[6] = {4, 3, 3, 2, 1, 5};
+static constexpr int VictimValue[7] = {1, 2, 2, 3, 4, 0, 0};
+
+static move* generate(const Board* B, move* list, int mode)
+{
+    const int us = B->turn, them = opp_color(us);
+    if (board_is_check(B))
+        return gen_evasion(B, list);
+    if (mode == MSL_ALL) {
+        list = gen_piece_moves(B, ~B->all[us], list, true);
+        list = gen_pawn_moves(B, ~B->all[us], list, true);
+        return gen_castling(B, list);
+    }
+    list = gen_piece_moves(B, B->all[them], list, true);
+    list = gen_pawn_moves(B, ~B->all[us] & (B->all[them] | PromotionRankBB[us]), list, false);
+    if (mode == MSL_CAPTURES_CHECKS) {
+        list = gen_castling(B, list);
+        list = gen_quiet_checks(B, list);
+    }
+    return list;
+}
+
+void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si)
+{
+    move list[MAX_MOVES];
+    const int count = int(generate(B, list, mode) - list);
+    const bool lva_order = mode == MSL_CAPTURES && !board_is_check(B);
+    msl->idx = 0;
+    msl->count = count;
+
+    for (int i = 0; i < count; ++i) {
+        MoveSortEntry& e = msl->ms[i];
+        const move m = list[i];
+        e.m = m;
+        e.see = SeeUnknown;
+        if (move_equal(m, si->tt_move))
+            e.score = TTMoveScore;
+        else if (!is_cop(m))
+            e.score = move_equal(m, si->killer[0]) ? 1999
+                : move_equal(m, si->killer[1])     ? 1998
+                                                   : get_history(B, m);
+        else if (lva_order)
+            e.score = LvaValue[m.piece] + 8 * (VictimValue[m.capture] + VictimValue[m.promotion]);
+        else {
+            e.see = see_move(B, m);
+            e.score = e.see * 2000 / 85;
+        }
+    }
+}
+
+MoveSortEntry* msl_next(const Board* B, MoveSortList* msl)
+{
+    MoveSortEntry* ms = msl->ms;
+    const int idx = msl->idx;
+    // Selection by exchange: among equal scores the one met first keeps its place.
+    for (int i = idx; i < msl->count; ++i)
+        if (ms[i].score > ms[idx].score) {
+            const MoveSortEntry tmp = ms[i];
+            ms[i] = ms[idx];
+            ms[idx] = tmp;
+        }
+    MoveSortEntry* e = &ms[idx];
+    e->m.check = is_check(B, e->m);
+    msl->idx = idx + 1;
+    if (e->see == SeeUnknown)
+        e->see = see_move(B, e->m);
+    return e;
+}
+
+void history_clear()
+{
+    std::memset(History, 0, sizeof History);
+}
+
+void history_update(const Board* B, move m, int bonus)
+{
+    assert(!is_cop(m));
+    int& h = History[B->turn][m.piece][m.tsq];
+    h += bonus;
+    h = h > 2000 ? 2000 : h < -2000 ? -2000 : h;
+}
+
+void update_killers(SearchInfo* si, move m)
+{
+    if (!move_equal(m, si->killer[0])) {
+        si->killer[1] = si->killer[0];
+        si->killer[0] = m;
+    }
+}

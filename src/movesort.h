@@ -1,0 +1,39 @@
+// The moves of one search node in the order the search tries them: generation by
+// mode, ordering scores, lazy selection; the history table and killer updates.
+#pragma once
+
+#include "movegen.h"
+
+struct SearchInfo;
+
+enum { MSL_ALL = 0, MSL_CAPTURES_CHECKS = 1, MSL_CAPTURES = 2 };
+
+constexpr int SeeUnknown = -32767;
+
+struct MoveSortEntry {
+    move m;
+    int see;
+    int score;
+};
+
+struct MoveSortList {
+    MoveSortEntry ms[MAX_MOVES];
+    int idx;
+    int count;
+};
+
+extern int History[2][6][64];
+
+void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si);
+MoveSortEntry* msl_next(const Board* B, MoveSortList* msl);
+
+void history_clear();
+
+inline int get_history(const Board* B, move m)
+{
+    assert(!is_cop(m));
+    return History[B->turn][m.piece][m.tsq];
+}
+
+void history_update(const Board* B, move m, int bonus);
+void update_killers(SearchInfo* si, move m);

@@ -1,0 +1,110 @@
+#include "platform.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#if defined(_WIN32)
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/select.h>
+#include <unistd.h>
+#endif
+
+#if defined(_WIN32)
+
+int platform_read_stdin(char* buf, int size)
+{
+    const int n = _read(0, buf, unsigned(size));
+    return n > 0 ? n : 0;
+}
+
+bool platform_input_pending()
+{
+    static bool initialized = false;
+    static HANDLE handle;
+    static bool is_pipe;
+    if (!initialized) {
+        initialized = true;
+        handle = GetStdHandle(STD_INPUT_HANDLE);
+        DWORD mode;
+        is_pipe = !GetConsoleMode(handle, &mode);
+    }
+    if (is_pipe) {
+        DWORD available;
+        // A failure (the writer has gone) counts as pending: the next read
+        // then sees the end of input.
+        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr))
+            return true;
+        return available > 0;
+    }
+    return _kbhit() != 0;
+}
+
+void platform_init_streams()
+{
+    _setmode(0, _O_BINARY);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+#else
+
+int platform_read_stdin(char* buf, int size)
+{
+    for (;;) {
+        const ssize_t n = read(0, buf, std::size_t(size));
+        if (n > 0)
+            return int(n);
+        if (n == 0)
+            return 0;
+        if (errno != EINTR)
+            return 0;
+    }
+}
+
+bool platform_input_pending()
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(0, &readable);
+    timeval zero = {0, 0};
+    return select(1, &readable, nullptr, nullptr, &zero) > 0;
+}
+
+void platform_init_streams()
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+#endif
+
+std::uint64_t process_clock()
+{
+    return std::uint64_t(std::clock());
+}
+
+static std::uint64_t process_elapsed_ticks(std::uint64_t start)
+{
+    constexpr std::uint64_t mask = sizeof(std::clock_t) >= 8 ? ~0ull : (1ull << (8 * sizeof(std::clock_t))) - 1;
+    return (process_clock() - start) & mask;
+}
+
+std::int64_t process_elapsed_ms(std::uint64_t start)
+{
+    return std::int64_t(process_elapsed_ticks(start) * 1000 / CLOCKS_PER_SEC);
+}
+
+float process_elapsed_seconds(std::uint64_t start)
+{
+    return float(process_elapsed_ticks(start)) / float(CLOCKS_PER_SEC);
+}
+
+std::int64_t wall_time_ms()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}

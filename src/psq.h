@@ -1,0 +1,27 @@
+// Material values and the piece-square table (material included), per phase.
+#pragma once
+
+#include "defs.h"
+
+struct Board;
+
+struct Eval {
+    int op, eg;
+};
+
+extern bool PSQInitialized;
+extern const int Material[2][7];
+extern int PsqTable[2][6][64];
+
+void psq_init();
+
+// White reads the vertically mirrored square: table rank 7 is each side's own
+// first rank.
+inline int get_psqtab(int color, int phase, int piece, int sq)
+{
+    assert(PSQInitialized && color_ok(color) && phase_ok(phase) && piece_ok(piece) && square_ok(sq));
+    return PsqTable[phase][piece][color == White ? sq ^ 56 : sq];
+}
+
+int calc_psq(const Board* B, int color, int phase);
+bool psq_ok(const Board* B);

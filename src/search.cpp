@@ -1,0 +1,512 @@
+#include "search.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "eval.h"
+#include "movesort.h"
+#include "platform.h"
+#include "tt.h"
+#include "uci.h"
+
+SearchControl Search;
+bool verbose = true;
+
+namespace {
+
+constexpr int IIDDepth[2] = {7, 4};  // [is_pv]
+constexpr int MateBound = MATE - MAX_PLY - 1;  // 29871: beyond it a score is a mate score
+
+inline int max_int(int a, int b) { return a > b ? a : b; }
+inline int min_int(int a, int b) { return a < b ? a : b; }
+
+inline void count_node()
+{
+    if ((++Search.nodes & 511) == 0)
+        check_limits();
+}
+
+// What a capture or promotion puts on the board, for futility and delta pruning.
+int move_gain(move m)
+{
+    int gain = Material[Endgame][m.capture];
+    if (m.ep)
+        gain += 100;
+    else if (m.promotion != NoPiece)
+        gain += Material[Endgame][m.promotion] - 85;
+    return gain;
+}
+
+void clear_node(SearchInfo* si)
+{
+    si->best = NoMove;
+    si->m = NoMove;
+    si->tt_move = NoMove;
+    si->reduction = 0;
+}
+
+// Probes the table; sets the node's static evaluation and table move. Returns
+// true with `cut` set when the entry ends the node.
+bool probe(Board* B, int beta, int depth, int ply, bool is_pv, bool in_check, bool quiescence,
+           SearchInfo* si, int* eval, int* cut)
+{
+    const TTEntry* e = tt_find(get_key(B));
+    if (!e) {
+        *eval = in_check ? -INF : calc_eval(B);
+        return false;
+    }
+    if (quiescence || e->depth > 0)
+        si->tt_move = tt_move(e);
+    *eval = e->eval;
+    if (!quiescence && ply == 0)
+        return false;
+
+    const int s = score_from_tt(e->score, ply), type = tt_type(e);
+    bool cuts;
+    if (is_pv)
+        cuts = e->depth >= depth && type == Exact;
+    else if (e->depth < depth && s < max_int(beta, MateBound + 1) && s >= min_int(beta, -MateBound - 1))
+        cuts = false;
+    else
+        cuts = (type == Lower && s >= beta) || (type == Upper && s < beta);
+    if (cuts)
+        *cut = s;
+    return cuts;
+}
+
+int bound_type(int alpha_arg, int beta, int best_score)
+{
+    return alpha_arg >= best_score ? Upper : best_score >= beta ? Lower : Exact;
+}
+
+bool is_passer_push(const Board* B, move m, int see)
+{
+    if (m.piece != Pawn || see < 0)
+        return false;
+    const int us = B->turn, them = opp_color(us), tsq = m.tsq;
+    const bool far_half = us == White ? rank(tsq) >= Rank5 : rank(tsq) <= Rank4;
+    return far_half && !(B->b[them][Pawn] & PassedPawnMask[us][tsq]) && !(B->b[us][Pawn] & SquaresInFront[us][tsq]);
+}
+
+int late_move_reduction(const Board* B, const SearchInfo* si, const MoveSortEntry* e, int n)
+{
+    const move m = e->m;
+    if (move_equal(m, si->killer[0]) || move_equal(m, si->killer[1]) || is_passer_push(B, m, e->see))
+        return 0;
+    if (is_cop(m))
+        return e->see < 0 ? 1 : 0;
+    const int h = get_history(B, m);
+    if (h < 0 || (h == 0 && e->see < 0))
+        return is_castling(m) ? 1 : n <= 3 ? 1 : 2;
+    return 0;
+}
+
+void print_currmove(const Board* B, move m, int n)
+{
+    char text[16];
+    move_to_string(B, m, text, false);
+    std::printf("info currmove %s currmovenumber %d\n", text, n);
+}
+
+}  // namespace
+
+bool alpha_beta_ok(int alpha, int beta, bool is_pv)
+{
+    return alpha >= -INF && alpha < beta && beta <= INF && (is_pv || beta == alpha + 1);
+}
+
+void check_limits()
+{
+    if (Search.node_limit && Search.nodes >= Search.node_limit) {
+        Search.stop = true;
+        return;
+    }
+    if (Search.time_limit && wall_time_ms() - Search.start_time >= Search.time_limit) {
+        Search.stop = true;
+        return;
+    }
+    poll_input();
+}
+
+int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, SearchInfo* si)
+{
+    if (depth <= 0)
+        return qsearch(B, alpha, beta, depth, ply, is_pv, si);
+    assert(alpha_beta_ok(alpha, beta, is_pv));
+    assert(depth > 0 && ply >= 0);
+
+    const bool in_check = board_is_check(B);
+    if (board_is_draw(B)) {
+        if (ply != 0)
+            return 0;
+    } else if (ply > MAX_PLY - 2)
+        return 0;
+
+    clear_node(si);
+    count_node();
+
+    const int alpha_arg = alpha;
+    alpha = max_int(alpha, ply - MATE);
+    beta = min_int(beta, MATE - ply - 1);
+    if (alpha >= beta)
+        return alpha;
+
+    int eval, s;
+    if (probe(B, beta, depth, ply, is_pv, in_check, false, si, &eval, &s))
+        return s;
+
+    if (!is_pv && !in_check && beta >= -MateBound && beta <= MateBound) {
+        const bool has_pieces = B->st->piece_psq[B->turn] != 0;
+        int R = 0;
+        if (depth <= 3) {
+            if (eval + 170 + (85 * (depth - 1)) / 4 <= alpha) {
+                s = qsearch(B, alpha, beta, 0, ply + 1, false, si + 1);
+                if (s <= alpha) {
+                    if (depth == 1)
+                        return s;
+                    depth -= 1;
+                }
+            }
+            const int margin = 200 * depth + 140;
+            if (eval - margin >= beta)
+                return eval - margin;
+            if (depth >= 2 && has_pieces)
+                R = 4;
+        } else if (has_pieces)
+            R = depth > 7 ? depth / 2 : 4;
+
+        if (R && (R >= depth || eval >= beta)) {
+            play(B, NoMove);
+            s = -search(B, -beta, -alpha, depth - R, ply + 1, false, si + 1);
+            undo(B);
+            if (s >= beta)
+                return s > MateBound ? beta : s;
+        }
+    }
+
+    if (depth >= IIDDepth[is_pv] && move_equal(si->tt_move, NoMove)) {
+        bool searched = false;
+        if (is_pv) {
+            search(B, alpha, beta, depth - 2, ply, true, si);
+            searched = true;
+        } else if (!in_check && eval + 85 >= beta) {
+            search(B, alpha, beta, depth / 2, ply, false, si);
+            searched = true;
+        }
+        if (searched)
+            si->tt_move = si->best;
+    }
+
+    MoveSortList msl;
+    msl_init(B, &msl, MSL_ALL, si);
+    int best_score = -INF, best_idx = -1;
+    const bool futile = depth == 1 && !is_pv;
+    const int fut_base = eval + 100;
+
+    while (alpha < beta && msl.idx < msl.count) {
+        const MoveSortEntry* e = msl_next(B, &msl);
+        if (Search.stop)
+            return best_score;
+        const move m = e->m;
+        si->m = m;
+        const int n = msl.idx;
+        if (ply == 0 && verbose && Search.nodes > 4095)
+            print_currmove(B, m, n);
+
+        si->reduction = 0;
+        int nd = depth;
+        const bool extended = msl.count == 1 || m.check == 2 || (m.check == 1 && e->see >= 0);
+        if (!extended) {
+            nd = depth - 1;
+            if (futile && !m.check && !in_check) {
+                const int v = fut_base + move_gain(m);
+                if (v <= alpha) {
+                    best_score = max_int(best_score, v);
+                    continue;
+                }
+            }
+            if (n > 1)
+                si->reduction = late_move_reduction(B, si, e, n);
+        }
+
+        assert(best_score <= alpha);
+        play(B, m);
+        if (is_pv && n == 1)
+            s = -search(B, -beta, -alpha, nd, ply + 1, true, si + 1);
+        else {
+            const int r = si->reduction;
+            s = -search(B, -alpha - 1, -alpha, nd - r, ply + 1, false, si + 1);
+            if (s > alpha)
+                s = -search(B, -beta, -alpha, nd - r, ply + 1, is_pv, si + 1);
+            if (s >= beta && r > 0)
+                s = -search(B, -beta, -alpha, nd, ply + 1, is_pv, si + 1);
+        }
+        undo(B);
+
+        if (s > best_score) {
+            best_score = s;
+            si->best = m;
+            best_idx = n - 1;
+            if (s > alpha)
+                alpha = s;
+        }
+    }
+
+    if (Search.stop)
+        return best_score;
+    if (msl.count == 0)
+        return in_check ? ply - MATE : 0;
+    if (ply == 0 && (msl.count == 1 || best_score >= MATE - depth || best_score <= depth - MATE))
+        Search.stop = true;
+
+    tt_write(get_key(B), depth, bound_type(alpha_arg, beta, best_score), si->best, score_to_tt(best_score, ply), eval);
+
+    if (best_idx >= 0 && !is_cop(si->best)) {
+        assert(move_equal(si->best, msl.ms[best_idx].m));
+        const int bonus = depth * depth;
+        update_killers(si, si->best);
+        history_update(B, si->best, bonus);
+        for (int i = 0; i < best_idx; ++i)
+            if (!is_cop(msl.ms[i].m))
+                history_update(B, msl.ms[i].m, -bonus);
+    }
+    return best_score;
+}
+
+int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, SearchInfo* si)
+{
+    assert(alpha_beta_ok(alpha, beta, is_pv));
+    assert(depth <= 0 && ply >= 0);
+
+    const bool in_check = board_is_check(B);
+    clear_node(si);
+    count_node();
+    if (board_is_draw(B) || ply > MAX_PLY - 2)
+        return 0;
+
+    const int alpha_arg = alpha;
+    alpha = max_int(alpha, ply - MATE);
+    beta = min_int(beta, MATE - ply - 1);
+    if (alpha >= beta)
+        return alpha;
+
+    int eval, s;
+    if (probe(B, beta, depth, ply, is_pv, in_check, true, si, &eval, &s))
+        return s;
+
+    int best_score = eval;
+    if (eval > alpha) {
+        assert(!in_check);
+        if (eval >= beta)
+            return eval;
+        alpha = eval;
+    }
+
+    MoveSortList msl;
+    msl_init(B, &msl, depth == 0 ? MSL_CAPTURES_CHECKS : MSL_CAPTURES, si);
+    while (alpha < beta && msl.idx < msl.count) {
+        const MoveSortEntry* e = msl_next(B, &msl);
+        if (Search.stop)
+            return best_score;
+        const move m = e->m;
+        si->m = m;
+
+        if (!is_pv && !m.check && !in_check) {
+            const int v = eval + 50 + move_gain(m);
+            if (v <= alpha) {
+                best_score = max_int(best_score, v);
+                continue;
+            }
+        }
+        // Losing moves are skipped, except discovered checks and, in check,
+        // whatever is needed to find a reply that avoids mate.
+        if (!(e->see >= 0 || m.check == 2 || (in_check && (best_score < -MateBound || !is_cop(m)))))
+            continue;
+
+        assert(best_score <= alpha);
+        play(B, m);
+        s = -qsearch(B, -beta, -alpha, depth - 1, ply + 1, is_pv, si + 1);
+        undo(B);
+        if (s > best_score) {
+            best_score = s;
+            si->best = m;
+            if (s > alpha)
+                alpha = s;
+        }
+    }
+
+    if (Search.stop)
+        return best_score;
+    if (msl.count == 0)
+        return in_check ? ply - MATE : best_score;
+
+    tt_write(get_key(B), depth < 0 ? -1 : 0, bound_type(alpha_arg, beta, best_score), si->best,
+             score_to_tt(best_score, ply), eval);
+    return best_score;
+}
+
+static bool pawn_move_is_legal(const Board* B, move m)
+{
+    const GameState* st = B->st;
+    const int us = B->turn, them = opp_color(us), ksq = B->king_pos[us];
+    const int fsq = m.fsq, tsq = m.tsq, diff = tsq - fsq;
+    if ((st->pinned & SquareBB[fsq]) && !(RayBB[ksq][fsq] & SquareBB[tsq]))
+        return false;
+    const bool on_last_rank = PromotionRankBB[us] & SquareBB[tsq];
+    if (on_last_rank != (m.promotion != NoPiece))
+        return false;
+
+    const int push = us == White ? 8 : -8;
+    const bool capture_step = us == White ? (diff == 7 && file(fsq) != FileA) || (diff == 9 && file(fsq) != FileH)
+                                          : (diff == -9 && file(fsq) != FileA) || (diff == -7 && file(fsq) != FileH);
+    if (m.ep) {
+        if (tsq != st->epsq || !capture_step)
+            return false;
+        const int csq = tsq - push;
+        const Bitboard line = RayBB[ksq][csq];
+        if (line) {
+            const Bitboard occ = (st->occ & ~SquareBB[fsq] & ~SquareBB[csq]) | SquareBB[tsq];
+            if (rook_attack(ksq, occ) & get_RQ(B, them) & line)
+                return false;
+            if (bishop_attack(ksq, occ) & get_BQ(B, them) & line)
+                return false;
+        }
+        return true;
+    }
+    if (capture_step)
+        return m.capture != NoPiece;
+    if (diff == push)
+        return m.capture == NoPiece;
+    if (diff == 2 * push)
+        return m.capture == NoPiece && B->piece_on[fsq + push] == NoPiece && (InitialRankBB[us] & SquareBB[fsq]);
+    return false;
+}
+
+bool pv_move_is_legal(const Board* B, move m)
+{
+    const GameState* st = B->st;
+    const int us = B->turn, them = opp_color(us), ksq = B->king_pos[us];
+    const int fsq = m.fsq, tsq = m.tsq;
+
+    if (B->piece_on[fsq] != int(m.piece) || !(B->all[us] & SquareBB[fsq]))
+        return false;
+    if (B->piece_on[tsq] != int(m.capture))
+        return false;
+    if (m.capture == NoPiece ? ((B->all[White] | B->all[Black]) & SquareBB[tsq]) != 0 : !(B->all[them] & SquareBB[tsq]))
+        return false;
+    // Anything but a real promotion piece can never pass the rules below.
+    if (m.promotion != NoPiece && (m.promotion < Knight || m.promotion > Queen))
+        return false;
+    if (is_check(B, m) != int(m.check))
+        return false;
+
+    if (st->checkers) {
+        move list[MAX_MOVES];
+        const move* end = gen_evasion(B, list);
+        for (const move* l = list; l != end; ++l)
+            if (move_equal(*l, m))
+                return true;
+        return false;
+    }
+
+    switch (m.piece) {
+    case Knight:
+    case Bishop:
+    case Rook:
+    case Queen:
+        if (m.promotion != NoPiece || m.ep || !(piece_attack(m.piece, fsq, st->occ) & SquareBB[tsq]))
+            return false;
+        return !(st->pinned & SquareBB[fsq]) || (RayBB[ksq][fsq] & SquareBB[tsq]);
+    case King:
+        if (m.promotion != NoPiece || m.ep)
+            return false;
+        if (abs(file(tsq) - file(fsq)) == 2) {
+            if (tsq == fsq + 2)
+                return (st->crights & make_crights(us, 1)) && !((st->attacked | st->occ) & (SquareBB[fsq + 1] | SquareBB[fsq + 2]));
+            if (tsq == fsq - 2)
+                return (st->crights & make_crights(us, 2)) && !(st->attacked & (SquareBB[fsq - 1] | SquareBB[fsq - 2]))
+                    && !(st->occ & (SquareBB[fsq - 1] | SquareBB[fsq - 2] | SquareBB[fsq - 3]));
+            return false;
+        }
+        return (KingAttacks[fsq] & SquareBB[tsq]) && !(st->attacked & SquareBB[tsq]);
+    default:
+        return pawn_move_is_legal(B, m);
+    }
+}
+
+// The principal variation as the table holds it, after an "info score" prefix.
+static void print_pv_line(Board* B, char* line, std::size_t size)
+{
+    std::size_t len = std::strlen(line);
+    len += std::snprintf(line + len, size - len, "pv");
+    const int limit = verbose ? MAX_PLY : 1;
+    int count = 0;
+    while (count < limit) {
+        const TTEntry* e = tt_find(get_key(B));
+        if (!e || tt_type(e) != Exact)
+            break;
+        const move m = tt_move(e);
+        if (!pv_move_is_legal(B, m) || board_is_draw(B))
+            break;
+        play(B, m);
+        ++count;
+        char text[16];
+        move_to_string(B, m, text, false);
+        len += std::snprintf(line + len, size - len, " %s", text);
+    }
+    while (count--)
+        undo(B);
+    std::printf("%s\n", line);
+}
+
+move id_loop(Board* B, std::int64_t time_limit, std::uint64_t node_limit, int depth)
+{
+    Search.start_time = wall_time_ms();
+    Search.time_limit = time_limit;
+    Search.nodes = 0;
+    Search.node_limit = node_limit;
+    const int max_depth = depth == 0 ? MAX_DEPTH : depth < 1 ? 1 : depth > MAX_DEPTH ? MAX_DEPTH : depth;
+    Search.stop = false;
+
+    SearchInfo si[MAX_PLY] = {};
+    history_clear();
+
+    int alpha = -INF, beta = INF;
+    move result = NoMove;
+    for (int d = 1; !Search.stop && d <= max_depth; ++d) {
+        if (verbose)
+            std::printf("info depth %d\n", d);
+        int delta = 16, score;
+        for (;;) {
+            score = search(B, alpha, beta, d, 0, true, si);
+            if (alpha < score && score < beta) {
+                if (d >= 4 && score >= -MateBound && score <= MateBound) {
+                    alpha = score - delta;
+                    beta = score + delta;
+                }
+                if (Search.stop && d > 1)
+                    return result;
+                break;
+            }
+            // Widen on the side that failed; never past the widest window.
+            if (score > alpha)
+                beta = min_int(beta + delta, INF);
+            else
+                alpha = max_int(alpha - delta, -INF);
+            delta += delta / 2;
+            if (Search.stop) {
+                if (d == 1)
+                    break;
+                return result;
+            }
+        }
+
+        char line[MAX_PLY * 6 + 128];
+        std::snprintf(line, sizeof line, "info score cp %d depth %d nodes %" PRIu64 " time %" PRId64 " ", score, d,
+                      Search.nodes, wall_time_ms() - Search.start_time);
+        print_pv_line(B, line, sizeof line);
+        result = si[0].best;
+    }
+    return result;
+}

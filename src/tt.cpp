@@ -1,0 +1,79 @@
+#include "tt.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+TranspositionTable TT = {0, nullptr};
+
+bool tt_alloc(std::uint64_t bytes)
+{
+    const std::uint64_t old = TT.count;
+    std::uint64_t c = 1;
+    while (c * sizeof(TTEntry) <= bytes)
+        c <<= 1;
+    const std::uint64_t count = c / 2;
+    if (count == old)
+        return true;
+
+    const std::uint64_t new_bytes = count * sizeof(TTEntry);
+    if (new_bytes > SIZE_MAX)
+        return false;
+    void* table = count ? std::realloc(TT.table, std::size_t(new_bytes)) : nullptr;
+    if (count && !table)
+        return false;
+    if (!count)
+        std::free(TT.table);
+    TT.table = static_cast<TTEntry*>(table);
+    TT.count = count;
+    if (count > old)
+        std::memset(static_cast<void*>(TT.table + old), 0, std::size_t((count - old) * sizeof(TTEntry)));
+    return true;
+}
+
+void tt_clear()
+{
+    if (TT.count)
+        std::memset(static_cast<void*>(TT.table), 0, std::size_t(TT.count * sizeof(TTEntry)));
+}
+
+void tt_free()
+{
+    std::free(TT.table);
+    TT.table = nullptr;
+    TT.count = 0;
+}
+
+TTEntry* tt_find(std::uint64_t key)
+{
+    assert(TT.count);
+    TTEntry* e = &TT.table[key & (TT.count - 1)];
+    return (e->key_type & TTKeyMask) == (key & TTKeyMask) ? e : nullptr;
+}
+
+void tt_write(std::uint64_t key, int depth, int type, move m, int score, int eval)
+{
+    assert(TT.count);
+    TTEntry* e = &TT.table[key & (TT.count - 1)];
+    // A deeper result for the same position wins.
+    if ((e->key_type & TTKeyMask) == (key & TTKeyMask) && e->depth > depth)
+        return;
+    e->key_type = (key & TTKeyMask) | std::uint64_t(type) << 62;
+    e->eval = std::int16_t(eval);
+    e->score = std::int16_t(score);
+    const std::uint32_t bits = move_to_bits(m);
+    e->move_bytes[0] = std::uint8_t(bits);
+    e->move_bytes[1] = std::uint8_t(bits >> 8);
+    e->move_bytes[2] = std::uint8_t(bits >> 16);
+    e->depth = std::int8_t(depth);
+}
+
+int score_to_tt(int s, int ply)
+{
+    return s > 29871 ? s + ply : s < -29871 ? s - ply : s;
+}
+
+int score_from_tt(int s, int ply)
+{
+    return s > 29871 ? s - ply : s < -29871 ? s + ply : s;
+}

@@ -1,0 +1,56 @@
+// The transposition table: one power-of-two array of slots, one slot per key,
+// remembering the last search result stored for a position.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "move.h"
+#include "platform.h"
+
+enum { Exact = 0, Upper = 1, Lower = 2 };
+
+struct TTSlot {
+    std::uint64_t key_type;  // low 62 bits: key; top 2 bits: bound type
+    std::int16_t eval;
+    std::int16_t score;
+    std::uint8_t move_bytes[3];
+    std::int8_t depth;
+};
+static_assert(sizeof(TTSlot) == 16, "key and type share one word, the move takes three bytes");
+
+// The Windows builds lay the same fields out in a wider slot.
+struct TTSlotWide : TTSlot {
+    std::uint8_t padding[TTSlotBytes > sizeof(TTSlot) ? TTSlotBytes - sizeof(TTSlot) : 1];
+};
+struct TTEntry : std::conditional_t<TTSlotBytes == sizeof(TTSlot), TTSlot, TTSlotWide> {};
+static_assert(sizeof(TTEntry) == TTSlotBytes, "slot size of this platform");
+
+constexpr std::uint64_t TTKeyMask = (1ull << 62) - 1;
+
+inline int tt_type(const TTEntry* e) { return int(e->key_type >> 62); }
+
+inline move tt_move(const TTEntry* e)
+{
+    return bits_to_move(std::uint32_t(e->move_bytes[0]) | std::uint32_t(e->move_bytes[1]) << 8
+                        | std::uint32_t(e->move_bytes[2]) << 16);
+}
+
+struct TranspositionTable {
+    std::uint64_t count;
+    TTEntry* table;
+};
+
+extern TranspositionTable TT;
+
+// Resizes for a budget of `bytes`; false (and the old table untouched) when the
+// memory cannot be had.
+bool tt_alloc(std::uint64_t bytes);
+void tt_clear();
+void tt_free();
+TTEntry* tt_find(std::uint64_t key);
+void tt_write(std::uint64_t key, int depth, int type, move m, int score, int eval);
+
+int score_to_tt(int s, int ply);
+int score_from_tt(int s, int ply);

@@ -1,0 +1,734 @@
+#include "uci.h"
+
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "eval.h"
+#include "movegen.h"
+#include "platform.h"
+#include "psq.h"
+#include "search.h"
+#include "tt.h"
+#include "uci_option.h"
+
+Board B;
+
+namespace {
+
+constexpr const char* EngineName = "Pellark 3.0 QV";
+constexpr const char* EngineAuthor = "Edvin Skarrow";
+
+bool Searching = false;      // a "go" or the benchmark is running
+bool QuitRequested = false;  // "quit" or end of input arrived during a search
+
+// ---------------------------------------------------------------------------
+// Standard input, read into a buffer of our own so that characters already
+// taken from the operating system count as pending.
+
+char InBuf[65536];
+int InHead = 0, InTail = 0;
+bool InEnded = false;
+
+bool fill_input()
+{
+    if (InEnded)
+        return false;
+    const int n = platform_read_stdin(InBuf, int(sizeof InBuf));
+    if (n <= 0) {
+        InEnded = true;
+        return false;
+    }
+    InHead = 0;
+    InTail = n;
+    return true;
+}
+
+bool input_pending()
+{
+    return InHead < InTail || InEnded || platform_input_pending();
+}
+
+// Reads one line of at most size - 1 characters; a longer line is cut and its
+// rest read as the next line. A CR that ends the line goes with the newline.
+bool read_line(char* line, int size)
+{
+    int len = 0;
+    bool ended_by_newline = false;
+    for (;;) {
+        if (InHead == InTail && !fill_input()) {
+            if (len == 0)
+                return false;
+            ended_by_newline = true;  // the end of input closes the last line
+            break;
+        }
+        const char c = InBuf[InHead++];
+        if (c == '\n') {
+            ended_by_newline = true;
+            break;
+        }
+        line[len++] = c;
+        if (len == size - 1) {
+            // A newline right after a full line still belongs to it, not to an
+            // empty line of its own (which would end the program).
+            if ((InHead < InTail || fill_input()) && InBuf[InHead] == '\n') {
+                ++InHead;
+                ended_by_newline = true;
+            }
+            break;
+        }
+    }
+    if (ended_by_newline && len > 0 && line[len - 1] == '\r')
+        --len;
+    line[len] = '\0';
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Commands that would disturb a running search are kept and run after it.
+
+constexpr int DeferredMax = 64;
+char Deferred[DeferredMax][LINE_SIZE];
+int DeferredFirst = 0, DeferredCount = 0;
+
+void defer(const char* line)
+{
+    if (DeferredCount == DeferredMax) {
+        std::printf("loop_step(): too many commands waiting for the search to end, \"%.40s\" dropped\n", line);
+        return;
+    }
+    std::snprintf(Deferred[(DeferredFirst + DeferredCount) % DeferredMax], LINE_SIZE, "%s", line);
+    ++DeferredCount;
+}
+
+bool take_deferred(char* line)
+{
+    if (!DeferredCount)
+        return false;
+    std::memcpy(line, Deferred[DeferredFirst], LINE_SIZE);
+    DeferredFirst = (DeferredFirst + 1) % DeferredMax;
+    --DeferredCount;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Words of a line: only the space separates them, and a run of spaces counts
+// as one.
+
+struct Words {
+    char buf[LINE_SIZE];
+    char* p;
+
+    explicit Words(const char* line)
+    {
+        std::snprintf(buf, sizeof buf, "%s", line);
+        p = buf;
+    }
+
+    const char* next()
+    {
+        while (*p == ' ')
+            ++p;
+        if (!*p)
+            return nullptr;
+        char* word = p;
+        while (*p && *p != ' ')
+            ++p;
+        if (*p)
+            *p++ = '\0';
+        return word;
+    }
+};
+
+// The text after a command word at a fixed offset; empty for a shorter line.
+const char* rest_at(const char* line, std::size_t offset)
+{
+    const std::size_t len = std::strlen(line);
+    return line + (len < offset ? len : offset);
+}
+
+std::int64_t parse_int64(const char* s)
+{
+    const long long v = std::strtoll(s, nullptr, 10);
+    return std::int64_t(v);
+}
+
+int parse_int(const char* s)
+{
+    const std::int64_t v = parse_int64(s);
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+}
+
+void ensure_loaded()
+{
+    if (!B.initialized)
+        load_fen(&B, START_FEN);
+}
+
+// ---------------------------------------------------------------------------
+// Options
+
+// The name of a "setoption" line, or false when the line is malformed.
+bool setoption_fields(const char* line, char* name, char* value)
+{
+    const char* rest = rest_at(line, 10);
+    const char* n = std::strstr(rest, "name ");
+    const char* v = std::strstr(rest, "value ");
+    if (!n || !v || n >= v)
+        return false;
+    const char* name_begin = n + 5;
+    const char* name_end = v - 1;
+    const std::size_t name_len = name_end > name_begin ? std::size_t(name_end - name_begin) : 0;
+    std::memcpy(name, name_begin, name_len);
+    name[name_len] = '\0';
+    std::snprintf(value, LINE_SIZE, "%s", v + 6);
+    return true;
+}
+
+bool is_hash_value(const char* value, int* mib)
+{
+    if (!*value || std::strlen(value) > 9)
+        return false;
+    for (const char* c = value; *c; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    *mib = std::atoi(value);
+    return *mib >= 1 && *mib <= 8192;
+}
+
+bool size_table_from_option()
+{
+    return tt_alloc(std::uint64_t(std::atoi(option_get("Hash"))) << 20);
+}
+
+void cmd_setoption(const char* line)
+{
+    char name[LINE_SIZE], value[LINE_SIZE];
+    if (!setoption_fields(line, name, value))
+        return;
+
+    if (!std::strcmp(name, "Hash")) {
+        int mib;
+        if (!is_hash_value(value, &mib)) {
+            std::printf("setoption(): invalid value \"%s\" for \"Hash\"\n", value);
+            return;
+        }
+        char old[LINE_SIZE];
+        std::snprintf(old, sizeof old, "%s", option_get("Hash"));
+        option_set(name, value);
+        if (!size_table_from_option()) {
+            option_set(name, old);
+            std::printf("setoption(): cannot allocate %d MiB for \"Hash\", keeping %s MiB\n", mib, old);
+        }
+        return;
+    }
+    if (!option_set(name, value))
+        return;
+    if (!std::strcmp(name, "Verbose"))
+        verbose = option_get_bool("Verbose");
+}
+
+void cmd_uci()
+{
+    std::printf("id name %s\n", EngineName);
+    std::printf("id author %s\n", EngineAuthor);
+    option_print_all();
+    std::printf("uciok\n");
+}
+
+// ---------------------------------------------------------------------------
+// Position
+
+// Plays the coordinate move `word` if it is one of the legal moves.
+bool play_checked(Board* b, const char* word)
+{
+    move list[MAX_MOVES];
+    const move* end = gen_legal(b, list);
+    for (const move* m = list; m != end; ++m) {
+        char text[16];
+        move_to_string(b, *m, text, false);
+        if (!std::strcmp(text, word)) {
+            play(b, *m);
+            return true;
+        }
+    }
+    return false;
+}
+
+Board Scratch;
+
+void cmd_position(const char* line)
+{
+    const char* rest = rest_at(line, 9);
+    const char* fen = std::strstr(rest, "fen ");
+    const char* moves = std::strstr(rest, "moves ");
+
+    char canonical[128] = "";
+    if (fen) {
+        fen += 4;
+        char dropped[256];
+        const char* reason = fen_check(fen, canonical, dropped, int(sizeof dropped));
+        const int shown = moves && moves > fen ? int(moves - fen) : int(std::strlen(fen));
+        if (!reason) {
+            load_fen(&Scratch, canonical);
+            if (calc_checkers(&Scratch, opp_color(Scratch.turn)))
+                reason = "the side not to move is in check";
+        }
+        if (reason) {
+            std::printf("position(): invalid FEN \"%.*s\": %s\n", shown, fen, reason);
+            return;
+        }
+        if (*dropped)
+            std::printf("position(): FEN \"%.*s\": dropped %s\n", shown, fen, dropped);
+    }
+    load_fen(&B, fen ? canonical : START_FEN);
+
+    if (!moves)
+        return;
+    Words words(moves + 6);
+    for (const char* word; (word = words.next());) {
+        if (B.st - B.game_stack >= MAX_GAME_MOVES) {
+            std::printf("position(): move \"%s\" not played: the game may not exceed %d moves; rest of the line ignored\n",
+                        word, MAX_GAME_MOVES);
+            return;
+        }
+        if (!play_checked(&B, word)) {
+            std::printf("position(): illegal move \"%s\"; rest of the line ignored\n", word);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// perft
+
+void cmd_perft(const char* line)
+{
+    Words words(rest_at(line, 6));
+    const char* word = words.next();
+    if (!word) {
+        std::printf("perft(): missing depth\n");
+        return;
+    }
+    const char* digits = word + (*word == '+' || *word == '-');
+    bool number = *digits && std::strlen(digits) <= 9;
+    for (const char* c = digits; *c; ++c)
+        number = number && *c >= '0' && *c <= '9';
+    if (!number) {
+        std::printf("perft(): invalid depth \"%s\"\n", word);
+        return;
+    }
+    const int depth = std::atoi(word);
+    if (depth < 0) {
+        std::printf("perft(): negative depth \"%s\"\n", word);
+        return;
+    }
+    ensure_loaded();
+    const std::uint64_t start = process_clock();
+    const std::uint64_t n = perft(&B, depth, 0);
+    std::printf("time(ms) = %ld\n", long(process_elapsed_ms(start)));
+    std::printf("perft(%d) = %" PRIu64 "\n", depth, n);
+}
+
+// ---------------------------------------------------------------------------
+// go
+
+void cmd_go(Words& words)
+{
+    if (!size_table_from_option() && !TT.count) {
+        // Not even the configured table can be had: search with what fits.
+        for (std::uint64_t mib = 16; !TT.count && mib; mib /= 2)
+            tt_alloc(mib << 20);
+        std::printf("parse_go(): cannot allocate the table for \"Hash\", searching with %" PRIu64 " MiB\n",
+                    TT.count * sizeof(TTEntry) >> 20);
+        if (!TT.count)
+            return;
+    }
+
+    std::int64_t wtime = 0, btime = 0, winc = 0, binc = 0, movetime = 0, nodes = 0;
+    int depth = 0;
+    static constexpr const char* Params[] = {"wtime", "btime", "winc", "binc", "movetime", "nodes", "depth"};
+    std::int64_t* const targets[] = {&wtime, &btime, &winc, &binc, &movetime, &nodes};
+
+    for (const char* word; (word = words.next());) {
+        int param = -1;
+        for (int i = 0; i < 7; ++i)
+            if (!std::strcmp(word, Params[i]))
+                param = i;
+        if (param < 0) {
+            if (std::strcmp(word, "infinite"))
+                std::printf("parse_go(): unknown parameter \"%s\"\n", word);
+            continue;
+        }
+        const char* value = words.next();
+        if (!value) {
+            std::printf("parse_go(): missing argument for \"%s\"\n", word);
+            return;
+        }
+        if (param == 6)
+            depth = parse_int(value);
+        else if (param == 5)
+            nodes = parse_int64(value);
+        else
+            *targets[param] = parse_int(value);
+    }
+
+    ensure_loaded();
+    const bool white = B.turn == White;
+    const std::int64_t budget = go_budget(white ? wtime : btime, white ? winc : binc, movetime);
+    Searching = true;
+    const move m = id_loop(&B, budget, nodes > 0 ? std::uint64_t(nodes) : 0, depth);
+    Searching = false;
+
+    char text[16] = "0000";
+    if (!move_equal(m, NoMove))
+        move_to_string(&B, m, text, false);
+    std::printf("bestmove %s\n", text);
+}
+
+// Commands that touch the board or the table a search is using.
+bool disturbs_search(const char* cmd, const char* line)
+{
+    static constexpr const char* Deferrable[] = {"go", "position", "ucinewgame", "perft", "eval"};
+    for (const char* d : Deferrable)
+        if (!std::strcmp(cmd, d))
+            return true;
+    if (std::strcmp(cmd, "setoption"))
+        return false;
+    char name[LINE_SIZE], value[LINE_SIZE];
+    return setoption_fields(line, name, value) && !std::strcmp(name, "Hash");
+}
+
+void drain_deferred()
+{
+    char line[LINE_SIZE];
+    while (!QuitRequested && take_deferred(line))
+        if (!execute_line(line))
+            QuitRequested = true;
+}
+
+// ---------------------------------------------------------------------------
+// Benchmark
+
+struct BenchPosition {
+    const char* fen;
+    int depth;
+};
+
+constexpr BenchPosition BenchPositions[] = {
+    {"rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6", 12},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 9},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 12},
+    {"4rrk1/pp1n3p/3q2pQ/2p1pb2/2PP4/2P3N1/P2B2PP/4RRK1 b - - 7 19", 11},
+    {"rq3rk1/ppp2ppp/1bnpb3/3N2B1/3NP3/7P/PPPQ1PP1/2KR3R w - - 7 14", 10},
+    {"r1bq1r1k/1pp1n1pp/1p1p4/4p2Q/4Pp2/1BNP4/PPP2PPP/3R1RK1 w - - 2 14", 11},
+    {"r3r1k1/2p2ppp/p1p1bn2/8/1q2P3/2NPQN2/PPP3PP/R4RK1 b - - 2 15", 11},
+    {"r1bbk1nr/pp3p1p/2n5/1N4p1/2Np1B2/8/PPP2PPP/2KR1B1R w kq - 0 13", 11},
+    {"r1bq1rk1/ppp1nppp/4n3/3p3Q/3P4/1BP1B3/PP1N2PP/R4RK1 w - - 1 16", 10},
+    {"4r1k1/r1q2ppp/ppp2n2/4P3/5Rb1/1N1BQ3/PPP3PP/R5K1 w - - 1 17", 11},
+    {"2rqkb1r/ppp2p2/2npb1p1/1N1Nn2p/2P1PP2/8/PP2B1PP/R1BQK2R b KQ - 0 11", 11},
+    {"r1bq1r1k/b1p1npp1/p2p3p/1p6/3PP3/1B2NN2/PP3PPP/R2Q1RK1 w - - 1 16", 11},
+    {"3r1rk1/p5pp/bpp1pp2/8/q1PP1P2/b3P3/P2NQRPP/1R2B1K1 b - - 6 22", 11},
+    {"r1q2rk1/2p1bppp/2Pp4/p6b/Q1PNp3/4B3/PP1R1PPP/2K4R w - - 2 18", 11},
+    {"4k2r/1pb2ppp/1p2p3/1R1p4/3P4/2r1PN2/P4PPP/1R4K1 b - - 3 22", 12},
+    {"3q2k1/pb3p1p/4pbp1/2r5/PpN2N2/1P2P2P/5PP1/Q2R2K1 b - - 4 26", 12},
+    {"", 0},
+};
+
+constexpr std::uint64_t BENCH_HASH = 48ull << 20;
+
+Board BenchBoard;
+
+}  // namespace
+
+std::int64_t go_budget(std::int64_t time, std::int64_t inc, std::int64_t movetime)
+{
+    std::int64_t budget = movetime;
+    if (time + inc >= 1) {
+        const std::int64_t share = inc + time / 40, reserve = time - 25;
+        budget = share < reserve ? share : reserve;
+    }
+    // A budget of exactly 0 would read as no limit at all.
+    return budget == 0 && time + inc >= 1 ? 1 : budget;
+}
+
+const char* fen_check(const char* text, char* canonical, char* dropped, int dropped_size)
+{
+    int piece[64], color[64];
+    for (int sq = 0; sq < 64; ++sq)
+        piece[sq] = NoPiece, color[sq] = 2;
+    const char* s = text;
+
+    int r = 7, f = 0;
+    for (; *s && *s != ' '; ++s) {
+        const char c = *s;
+        if ('1' <= c && c <= '8') {
+            f += c - '0';
+            if (f > 8)
+                return "a rank holds more than 8 squares";
+        } else if (c == '/') {
+            if (f != 8)
+                return "a rank does not hold 8 squares";
+            if (r == 0)
+                return "more than 8 ranks";
+            --r;
+            f = 0;
+        } else {
+            const char* upper = std::strchr(PieceLabel[White], c);
+            const char* lower = std::strchr(PieceLabel[Black], c);
+            if (!c || (!upper && !lower))
+                return "unexpected character in the piece placement";
+            if (f >= 8)
+                return "a rank holds more than 8 squares";
+            piece[square(r, f)] = upper ? int(upper - PieceLabel[White]) : int(lower - PieceLabel[Black]);
+            color[square(r, f)] = upper ? White : Black;
+            ++f;
+        }
+    }
+    if (r != 0 || f != 8)
+        return "the piece placement does not cover 8 ranks of 8 squares";
+    if (*s != ' ')
+        return "the text ends before the side to move";
+    ++s;
+    if (*s != 'w' && *s != 'b')
+        return "the side to move is not w or b";
+    const int turn = *s == 'w' ? White : Black;
+    ++s;
+    if (*s != ' ' || s[1] == ' ' || !s[1])
+        return "expected a single space after the side to move";
+    ++s;
+
+    int crights = 0;
+    if (*s == '-')
+        ++s;
+    else {
+        for (int i = 0; i < 4; ++i)
+            if (*s == "KQkq"[i]) {
+                crights |= 1 << i;
+                ++s;
+            }
+        if (!crights)
+            return "the castling field is neither - nor letters from KQkq";
+    }
+    if (*s != ' ')
+        return "the castling field is not K, Q, k, q in this order followed by a single space";
+    ++s;
+
+    int epsq = NoSquare;
+    if (*s == '-')
+        ++s;
+    else {
+        if (*s < 'a' || *s > 'h' || s[1] < '1' || s[1] > '8')
+            return "the en passant field is neither - nor a square";
+        epsq = square(s[1] - '1', s[0] - 'a');
+        s += 2;
+    }
+    if (*s && *s != ' ')
+        return "unexpected text after the en passant field";
+
+    int kings[2] = {0, 0}, count[2][6] = {};
+    for (int sq = 0; sq < 64; ++sq) {
+        if (piece[sq] == NoPiece)
+            continue;
+        ++count[color[sq]][piece[sq]];
+        if (piece[sq] == King)
+            ++kings[color[sq]];
+        if (piece[sq] == Pawn && (rank(sq) == Rank1 || rank(sq) == Rank8))
+            return "a pawn stands on the first or last rank";
+    }
+    for (int c = White; c <= Black; ++c) {
+        if (kings[c] != 1)
+            return "each side needs exactly one king";
+        const int pawns = count[c][Pawn];
+        const int pieces = pawns + count[c][Knight] + count[c][Bishop] + count[c][Rook] + count[c][Queen] + 1;
+        if (pieces > 16 || pawns > 8)
+            return "a side has more than 16 pieces or more than 8 pawns";
+        int promoted = count[c][Queen] > 1 ? count[c][Queen] - 1 : 0;
+        for (int p = Knight; p <= Rook; ++p)
+            promoted += count[c][p] > 2 ? count[c][p] - 2 : 0;
+        if (promoted > 8 - pawns)
+            return "a side has more promoted pieces than missing pawns";
+    }
+
+    // Rights and en passant squares that the board cannot honour are dropped.
+    char* d = dropped;
+    const char* const dropped_end = dropped + dropped_size;
+    *d = '\0';
+    static constexpr int RightKing[4] = {E1, E1, E8, E8};
+    static constexpr int RightRook[4] = {H1, A1, H8, A8};
+    for (int i = 0; i < 4; ++i) {
+        const int c = i < 2 ? White : Black;
+        const bool ok = piece[RightKing[i]] == King && color[RightKing[i]] == c && piece[RightRook[i]] == Rook
+            && color[RightRook[i]] == c;
+        if ((crights & (1 << i)) && !ok) {
+            crights &= ~(1 << i);
+            d += std::snprintf(d, std::size_t(dropped_end - d), "%scastling right %c (king or rook not on its square)",
+                               d == dropped ? "" : ", ", "KQkq"[i]);
+        }
+    }
+    if (epsq != NoSquare) {
+        const int them = opp_color(turn);
+        const int push = them == White ? 8 : -8;  // the direction the double-stepping pawn went
+        const bool ok = rank(epsq) == (turn == White ? Rank6 : Rank3) && piece[epsq + push] == Pawn
+            && color[epsq + push] == them && piece[epsq] == NoPiece && piece[epsq - push] == NoPiece;
+        if (!ok) {
+            std::snprintf(d, std::size_t(dropped_end - d), "%sen passant square %c%c (no pawn has just double-stepped past it)",
+                          d == dropped ? "" : ", ", 'a' + file(epsq), '1' + rank(epsq));
+            epsq = NoSquare;
+        }
+    }
+
+    char* out = canonical;
+    for (r = 7; r >= 0; --r) {
+        int empty = 0;
+        for (f = 0; f < 8; ++f) {
+            const int sq = square(r, f);
+            if (piece[sq] == NoPiece) {
+                ++empty;
+                continue;
+            }
+            if (empty)
+                *out++ = char('0' + empty);
+            empty = 0;
+            *out++ = PieceLabel[color[sq]][piece[sq]];
+        }
+        if (empty)
+            *out++ = char('0' + empty);
+        if (r)
+            *out++ = '/';
+    }
+    *out++ = ' ';
+    *out++ = turn == White ? 'w' : 'b';
+    *out++ = ' ';
+    if (!crights)
+        *out++ = '-';
+    for (int i = 0; i < 4; ++i)
+        if (crights & (1 << i))
+            *out++ = "KQkq"[i];
+    *out++ = ' ';
+    if (epsq == NoSquare)
+        *out++ = '-';
+    else {
+        *out++ = char('a' + file(epsq));
+        *out++ = char('1' + rank(epsq));
+    }
+    *out = '\0';
+    return nullptr;
+}
+
+std::uint64_t bench()
+{
+    tt_alloc(BENCH_HASH);
+    verbose = false;
+    std::uint64_t total = 0;
+    Searching = true;
+    for (const BenchPosition* p = BenchPositions; *p->fen && !QuitRequested; ++p) {
+        std::printf("fen: %s, depth: %d\n", p->fen, p->depth);
+        load_fen(&BenchBoard, p->fen);
+        id_loop(&BenchBoard, 0, 0, p->depth);
+        total += Search.nodes;
+        tt_clear();
+    }
+    Searching = false;
+    tt_free();
+    return total;
+}
+
+bool execute_line(const char* line)
+{
+    Words words(line);
+    const char* cmd = words.next();
+    if (!cmd)
+        return false;
+    if (Searching && disturbs_search(cmd, line)) {
+        defer(line);
+        return true;
+    }
+
+    if (!std::strcmp(cmd, "go"))
+        cmd_go(words);
+    else if (!std::strcmp(cmd, "uci"))
+        cmd_uci();
+    else if (!std::strcmp(cmd, "setoption"))
+        cmd_setoption(line);
+    else if (!std::strcmp(cmd, "ucinewgame"))
+        load_fen(&B, START_FEN);
+    else if (!std::strcmp(cmd, "position"))
+        cmd_position(line);
+    else if (!std::strcmp(cmd, "isready"))
+        std::printf("readyok\n");
+    else if (!std::strcmp(cmd, "quit"))
+        return false;
+    else if (!std::strcmp(cmd, "stop"))
+        Search.stop = true;
+    else if (!std::strcmp(cmd, "eval")) {
+        ensure_loaded();
+        print_board(&B);
+        print_eval(&B);
+    } else if (!std::strcmp(cmd, "perft"))
+        cmd_perft(line);
+    else
+        std::printf("loop_step(): unknown command \"%s\"\n", cmd);
+    return true;
+}
+
+bool loop_step()
+{
+    char line[LINE_SIZE];
+    if (!read_line(line, LINE_SIZE))
+        return false;
+    bool go_on = execute_line(line);
+    if (!Searching) {
+        go_on = go_on && !QuitRequested;
+        if (go_on)
+            drain_deferred();
+        go_on = go_on && !QuitRequested;
+    }
+    return go_on;
+}
+
+void poll_input()
+{
+    while (!Search.stop) {
+        if (!input_pending())
+            return;
+        if (!loop_step()) {
+            Search.stop = true;
+            QuitRequested = true;
+        }
+    }
+}
+
+int uci_main(int argc, char** argv)
+{
+    if (!BitboardInitialized)
+        bb_init();
+    if (!PSQInitialized)
+        psq_init();
+    if (!ZobristInitialized)
+        zobrist_init();
+    platform_init_streams();
+    // The defaults come first, so that "uci" served during the benchmark shows
+    // real values.
+    option_set_defaults();
+
+    if (argc == 2 && !std::strcmp(argv[1], "bench")) {
+        const std::uint64_t start = process_clock();
+        const std::uint64_t total = bench();
+        std::printf("nodes = %" PRIu64 "\ttime = %f\n", total, double(process_elapsed_seconds(start)));
+    } else
+        std::printf("\n%s by %s\n", EngineName, EngineAuthor);
+    std::printf("A UCI chess engine: type \"uci\" for its options, \"quit\" to leave.\n\n");
+
+    B.initialized = false;
+    if (!QuitRequested) {
+        drain_deferred();
+        while (!QuitRequested && loop_step()) {
+        }
+    }
+    tt_free();
+    option_free_all();
+    return 0;
+}

@@ -1,0 +1,34 @@
+// The program's front end: start-up, the command loop, input read during a
+// search, the position commands and the benchmark.
+#pragma once
+
+#include <cstdint>
+
+#include "board.h"
+
+constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr int LINE_SIZE = 4096;
+
+// The game may not grow past this many moves, so that a full-depth search and
+// its principal-variation walk always fit on the state stack.
+constexpr int MAX_GAME_MOVES = MAX_GAME_PLY - 1 - 128;
+
+extern Board B;
+
+int uci_main(int argc, char** argv);
+bool loop_step();
+void poll_input();
+
+// Runs one command line; false when the loop is to end.
+bool execute_line(const char* line);
+
+// The time budget of a "go" for the side to move, in milliseconds (0: none).
+std::int64_t go_budget(std::int64_t time, std::int64_t inc, std::int64_t movetime);
+
+// Checks FEN text from the command stream. Returns null and writes the FEN to
+// load into `canonical` (with unusable castling rights and en passant square
+// dropped, described in `dropped`, empty when nothing was), or returns the
+// reason the text is refused.
+const char* fen_check(const char* text, char* canonical, char* dropped, int dropped_size);
+
+std::uint64_t bench();
