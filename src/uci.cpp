@@ -701,6 +701,25 @@ void poll_input()
     }
 }
 
+void frontend_reset()
+{
+    InHead = InTail = 0;
+    InEnded = false;
+    DeferredFirst = DeferredCount = 0;
+    QuitRequested = false;
+    Searching = false;
+    B.initialized = false;
+}
+
+void command_loop()
+{
+    if (QuitRequested)
+        return;
+    drain_deferred();
+    while (!QuitRequested && loop_step()) {
+    }
+}
+
 int uci_main(int argc, char** argv)
 {
     if (!BitboardInitialized)
@@ -723,11 +742,7 @@ int uci_main(int argc, char** argv)
     std::printf("A UCI chess engine: type \"uci\" for its options, \"quit\" to leave.\n\n");
 
     B.initialized = false;
-    if (!QuitRequested) {
-        drain_deferred();
-        while (!QuitRequested && loop_step()) {
-        }
-    }
+    command_loop();
     tt_free();
     option_free_all();
     return 0;

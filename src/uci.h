@@ -32,3 +32,11 @@ std::int64_t go_budget(std::int64_t time, std::int64_t inc, std::int64_t movetim
 const char* fen_check(const char* text, char* canonical, char* dropped, int dropped_size);
 
 std::uint64_t bench();
+
+// Forgets all input read so far, queued commands, a quit request and the
+// position, so that a test harness can run one session after another in one
+// process.
+void frontend_reset();
+
+// Serves the command loop until it ends.
+void command_loop();
