@@ -9,10 +9,11 @@ TranspositionTable TT = {0, nullptr};
 bool tt_alloc(std::uint64_t bytes)
 {
     const std::uint64_t old = TT.count;
-    std::uint64_t c = 1;
-    while (c * sizeof(TTEntry) <= bytes)
-        c <<= 1;
-    const std::uint64_t count = c / 2;
+    // The largest power of two whose slots fit in the budget.
+    const std::uint64_t fitting = bytes / sizeof(TTEntry);
+    std::uint64_t count = fitting ? 1 : 0;
+    while (count && count <= fitting / 2)
+        count <<= 1;
     if (count == old)
         return true;
 

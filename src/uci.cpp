@@ -31,6 +31,7 @@ bool QuitRequested = false;  // "quit" or end of input arrived during a search
 char InBuf[65536];
 int InHead = 0, InTail = 0;
 bool InEnded = false;
+bool LineWasCut = false;  // the line last read was cut at the buffer size
 
 bool fill_input()
 {
@@ -53,10 +54,11 @@ bool input_pending()
 
 // Reads one line of at most size - 1 characters; a longer line is cut and its
 // rest read as the next line. A CR that ends the line goes with the newline.
-bool read_line(char* line, int size)
+bool read_line(char* line, int size, bool* continuation)
 {
     int len = 0;
     bool ended_by_newline = false;
+    *continuation = LineWasCut;
     for (;;) {
         if (InHead == InTail && !fill_input()) {
             if (len == 0)
@@ -80,6 +82,7 @@ bool read_line(char* line, int size)
             break;
         }
     }
+    LineWasCut = !ended_by_newline;
     if (ended_by_newline && len > 0 && line[len - 1] == '\r')
         --len;
     line[len] = '\0';
@@ -677,8 +680,14 @@ bool execute_line(const char* line)
 bool loop_step()
 {
     char line[LINE_SIZE];
-    if (!read_line(line, LINE_SIZE))
+    bool continuation;
+    if (!read_line(line, LINE_SIZE, &continuation))
         return false;
+    // The rest of a cut line runs as a line of its own, but a rest without a
+    // word (spaces) does not end the program as an empty line would.
+    Words words(line);
+    if (continuation && !words.next())
+        return true;
     bool go_on = execute_line(line);
     if (!Searching) {
         go_on = go_on && !QuitRequested;
@@ -705,6 +714,7 @@ void frontend_reset()
 {
     InHead = InTail = 0;
     InEnded = false;
+    LineWasCut = false;
     DeferredFirst = DeferredCount = 0;
     QuitRequested = false;
     Searching = false;

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs `bench` on an engine (default build/pellark), keeping its stdin open and
+# empty until the line starting `nodes = ` has appeared, then closing it.
+#
+#   scripts/bench.sh [COMMAND...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/targets.sh
+[ $# -gt 0 ] || set -- build/pellark
+exec python3 tests/e2e/driver.py --hold-until 'nodes = ' -- "$@" bench

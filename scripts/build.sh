@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds targets (see scripts/targets.sh) and puts each program at its place
+# under build/.  One CMake build directory per target: build/cmake-NAME.
+#
+#   scripts/build.sh [--unit] [NAME...]     (default: every target)
+#
+# --unit also builds the unit test program of the checked configuration,
+# after the programs.
+# A target whose compiler is missing is skipped with a message, except when
+# CI=true, where that is an error.
+# Extra CMake arguments can be given in PELLARK_CMAKE_ARGS
+# (e.g. PELLARK_CMAKE_ARGS=-DPELLARK_SRC_DIR=/elsewhere/src).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/targets.sh
+
+unit=no
+if [ "${1:-}" = --unit ]; then
+    unit=yes
+    shift
+fi
+[ $# -gt 0 ] || set -- $PELLARK_TARGETS
+
+jobs=${PELLARK_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# Run from make, the inner makes would otherwise announce every directory.
+unset MAKEFLAGS MFLAGS MAKELEVEL
+read -r -a extra <<<"${PELLARK_CMAKE_ARGS:-}"
+
+configure_args() {
+    case "$1" in
+        release) echo "-DPELLARK_CHECKED=OFF" ;;
+        checked) echo "-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON" ;;
+        arm) echo "-DPELLARK_CHECKED=ON -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake" ;;
+        win32) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake" ;;
+        win64) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake" ;;
+    esac
+}
+
+status=0
+for t in "$@"; do
+    target_binary "$t" >/dev/null || exit 2
+    why=$(build_missing "$t")
+    if [ -n "$why" ]; then
+        if [ "${CI:-}" = true ]; then
+            echo "build.sh: cannot build $t: $why" >&2
+            status=1
+            continue
+        fi
+        echo "build.sh: skipping $t ($(target_binary "$t")): $why; scripts/install-deps.sh (as root) installs it" >&2
+        continue
+    fi
+    dir=build/cmake-$t
+    read -r -a args <<<"$(configure_args "$t")"
+    echo "== $t: $(target_binary "$t")"
+    # Configuring every time is cheap and applies changed options; the
+    # toolchain is fixed when the directory is first configured.
+    # Source locations come from PELLARK_CMAKE_ARGS each time, never from an
+    # earlier run's cache.
+    cmake -S . -B "$dir" -Wno-dev --no-warn-unused-cli --log-level=WARNING -UPELLARK_SRC_DIR -UPELLARK_UNIT_DIR \
+        "${args[@]}" "${extra[@]}" >/dev/null
+    cmake --build "$dir" --parallel "$jobs"
+    out=$(target_binary "$t")
+    mkdir -p "$(dirname "$out")"
+    case "$t" in
+        win32|win64)
+            cp -f "$dir/pellark.exe" "$out"
+            cp -f "$dir/relay.exe" "build/$t/relay.exe"
+            ;;
+        *)
+            cp -f "$dir/pellark" "$out"
+            ;;
+    esac
+done
+# The unit tests last, so that every program is built even when they fail.
+if [ "$unit" = yes ] && [ -d build/cmake-checked ]; then
+    if cmake --build build/cmake-checked --target help | grep -w pellark_unit >/dev/null; then
+        echo "== unit tests: build/cmake-checked/pellark_unit"
+        cmake --build build/cmake-checked --parallel "$jobs" --target pellark_unit
+    fi
+fi
+exit $status

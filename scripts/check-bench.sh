@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Checks the bench signature: runs `bench` on a target and compares its output,
+# with the time fields masked, with tests/e2e/bench-expected.txt.
+#
+#   scripts/check-bench.sh [--eol lf|crlf] COMMAND...   one target, e.g.
+#       scripts/check-bench.sh build/pellark
+#       scripts/check-bench.sh --eol crlf wine build/win64/relay.exe build/win64/pellark.exe
+#   scripts/check-bench.sh --all [NAME...]              every target (scripts/targets.sh)
+#   scripts/check-bench.sh --update COMMAND...          write the expected file instead
+#
+# The engine's stdin stays open and empty until the line starting `nodes = `
+# has appeared; then it is closed and the engine must exit with status 0.
+# Masked: `time <int>` and `nps <int>` in info lines become `time T` and
+# `nps N`; `time = <number>` and `nps = <number>` become `time = T`, `nps = N`.
+# Without the expected file the check is skipped (status 0) with a message.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+. scripts/targets.sh
+
+expected=tests/e2e/bench-expected.txt
+
+mask() {
+    sed -E \
+        -e '/^info /{ s/(^| )time -?[0-9]+/\1time T/g; s/(^| )nps -?[0-9]+/\1nps N/g; }' \
+        -e 's/(^|[^[:alnum:]_])time = -?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?/\1time = T/g' \
+        -e 's/(^|[^[:alnum:]_])nps = -?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?/\1nps = N/g'
+}
+
+# run_bench OUT EOL COMMAND...: the masked bench output of COMMAND into OUT.
+run_bench() {
+    local out=$1 eol=$2
+    shift 2
+    python3 tests/e2e/driver.py --hold-until 'nodes = ' --eol "$eol" -- "$@" bench >"$out.raw"
+    local rc=$?
+    mask <"$out.raw" >"$out"
+    return $rc
+}
+
+mkdir -p build/bench
+
+case "${1:-}" in
+--update)
+    shift
+    [ $# -gt 0 ] || { echo "usage: $0 --update COMMAND..." >&2; exit 2; }
+    run_bench build/bench/update.txt auto "$@" || { echo "check-bench: bench failed" >&2; exit 1; }
+    cp build/bench/update.txt "$expected"
+    echo "check-bench: wrote $expected"
+    exit 0
+    ;;
+--all)
+    shift
+    if [ ! -f "$expected" ]; then
+        echo "check-bench: skipped: $expected does not exist (scripts/check-bench.sh --update build/pellark writes it)"
+        exit 0
+    fi
+    [ $# -gt 0 ] || set -- $PELLARK_TARGETS
+    warmed=no
+    status=0
+    pids=()
+    for t in "$@"; do
+        target_binary "$t" >/dev/null || exit 2
+        why=$(run_missing "$t")
+        [ -n "$why" ] || [ -x "$(target_binary "$t")" ] || why="$(target_binary "$t") is not built"
+        if [ -n "$why" ]; then
+            if [ "${CI:-}" = true ]; then
+                echo "check-bench: FAIL $t: $why"
+                status=1
+            else
+                echo "check-bench: SKIP $t: $why"
+            fi
+            continue
+        fi
+        case "$t" in
+            win*) [ $warmed = yes ] || { wine_warm_up; warmed=yes; } ;;
+        esac
+        read -r -a cmd <<<"$(target_command "$t")"
+        "$0" --eol "$(target_eol "$t")" --name "$t" "${cmd[@]}" >"build/bench/$t.log" 2>&1 &
+        pids+=("$t:$!")
+    done
+    for entry in "${pids[@]}"; do
+        wait "${entry#*:}" || status=1
+        cat "build/bench/${entry%%:*}.log"
+    done
+    exit $status
+    ;;
+esac
+
+eol=auto
+name=
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --eol) eol=$2; shift 2 ;;
+        --name) name=$2; shift 2 ;;
+        *) break ;;
+    esac
+done
+[ $# -gt 0 ] || { echo "usage: $0 [--eol lf|crlf] COMMAND..." >&2; exit 2; }
+[ -n "$name" ] || name=$(basename "${@: -1}")
+if [ ! -f "$expected" ]; then
+    echo "check-bench: skipped: $expected does not exist"
+    exit 0
+fi
+out=build/bench/$name.txt
+if ! run_bench "$out" "$eol" "$@"; then
+    echo "check-bench: FAIL $name: bench did not complete (output in $out.raw)"
+    exit 1
+fi
+if diff -u --label expected --label "$name" "$expected" "$out"; then
+    echo "check-bench: PASS $name"
+    exit 0
+fi
+echo "check-bench: FAIL $name: signature differs (masked output in $out)"
+exit 1

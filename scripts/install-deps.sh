@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need (Debian packages) and creates the
+# wine prefix.
+#
+# As root: installs every missing package (apt-get update once, then
+# apt-get install), enabling the i386 architecture for 32-bit wine if needed.
+# Not root: installs nothing and says which targets will be skipped and why.
+# With CI=true nothing may be skipped: anything still missing is an error.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/targets.sh
+
+# package  file or command that shows it is there
+native_packages="
+cmake                   cmake
+g++                     g++
+libgtest-dev            /usr/include/gtest/gtest.h
+python3                 python3
+g++-arm-linux-gnueabihf arm-linux-gnueabihf-g++
+qemu-user               qemu-arm
+g++-mingw-w64-i686      i686-w64-mingw32-g++
+g++-mingw-w64-x86-64    x86_64-w64-mingw32-g++
+wine                    wine
+wine64                  /usr/lib/wine/wine64
+"
+i386_package=wine32:i386
+i386_probe=/usr/lib/wine/wine
+
+present() {
+    case "$1" in
+        /*) [ -e "$1" ] ;;
+        *) command -v "$1" >/dev/null 2>&1 ;;
+    esac
+}
+
+missing=()
+while read -r pkg probe; do
+    [ -n "$pkg" ] || continue
+    present "$probe" || missing+=("$pkg")
+done <<<"$native_packages"
+need_i386=no
+present "$i386_probe" || need_i386=yes
+
+is_root=no
+[ "$(id -u)" -eq 0 ] && is_root=yes
+
+if [ "$is_root" = yes ] && { [ ${#missing[@]} -gt 0 ] || [ "$need_i386" = yes ]; }; then
+    export DEBIAN_FRONTEND=noninteractive
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "install-deps: installing ${missing[*]}"
+        apt-get update
+        apt-get install -y "${missing[@]}"
+    fi
+    if [ "$need_i386" = yes ]; then
+        echo "install-deps: installing $i386_package"
+        if ! dpkg --print-foreign-architectures | grep -qx i386; then
+            dpkg --add-architecture i386
+        fi
+        apt-get update
+        apt-get install -y "$i386_package"
+    fi
+fi
+
+# The wine prefix: created once, ~40 s.  Console programs need no display.
+if command -v wine >/dev/null 2>&1 && [ ! -f "$(wine_prefix)/system.reg" ]; then
+    echo "install-deps: creating the wine prefix $(wine_prefix)"
+    mkdir -p build
+    wineboot -i >build/wineboot.log 2>&1 </dev/null || cat build/wineboot.log >&2
+    wineserver -w || true
+fi
+
+# What can be built and run now.
+fail=0
+for p in cmake g++ python3; do
+    if ! present "$p"; then
+        echo "install-deps: $p not found: nothing can be built or tested" >&2
+        fail=1
+    fi
+done
+if ! present /usr/include/gtest/gtest.h; then
+    echo "install-deps: GoogleTest (libgtest-dev) not found: the unit tests cannot be built" >&2
+    fail=1
+fi
+for t in $PELLARK_TARGETS; do
+    why=$(build_missing "$t")
+    [ -n "$why" ] || why=$(run_missing "$t")
+    [ -n "$why" ] || continue
+    if [ "${CI:-}" = true ]; then
+        echo "install-deps: target $t unavailable: $why" >&2
+        fail=1
+    else
+        if [ "$is_root" = yes ]; then
+            echo "install-deps: target $t will be skipped: $why (still missing after installing)" >&2
+        else
+            echo "install-deps: target $t will be skipped: $why (run scripts/install-deps.sh as root to install it)" >&2
+        fi
+    fi
+done
+if [ $fail -ne 0 ]; then
+    echo "install-deps: missing tools (see above)" >&2
+    exit 1
+fi
+exit 0

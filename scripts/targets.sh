@@ -1,0 +1,96 @@
+# The build/run targets, shared by the build, test and bench scripts.
+# Source it from the repository root:  . scripts/targets.sh
+#
+#   release  build/pellark              native x86-64, checks off
+#   checked  build/pellark-checked      native x86-64, checks on
+#   arm      build/arm/pellark          ARM 32-bit Linux, static, checks on, run by qemu-arm
+#   win32    build/win32/pellark.exe    32-bit Windows, checks off, run by wine behind the relay
+#   win64    build/win64/pellark.exe    64-bit Windows, checks off, run by wine behind the relay
+
+PELLARK_TARGETS="release checked arm win32 win64"
+
+# Every wine run is silent and never offers to install Mono or Gecko.
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -z "${HOME:-}" ]; then
+    HOME=$(getent passwd "$(id -u)" | cut -d: -f6)
+    export HOME
+fi
+
+# The wine prefix in use (wine's own default unless WINEPREFIX is set).
+wine_prefix() { printf '%s\n' "${WINEPREFIX:-$HOME/.wine}"; }
+
+# target_binary NAME: the program file the target produces.
+target_binary() {
+    case "$1" in
+        release) echo build/pellark ;;
+        checked) echo build/pellark-checked ;;
+        arm) echo build/arm/pellark ;;
+        win32) echo build/win32/pellark.exe ;;
+        win64) echo build/win64/pellark.exe ;;
+        *) echo "unknown target: $1" >&2; return 2 ;;
+    esac
+}
+
+# target_command NAME: the command line that starts the program (words on one line).
+target_command() {
+    case "$1" in
+        release|checked) target_binary "$1" ;;
+        arm) echo "qemu-arm $(target_binary arm)" ;;
+        win32|win64) echo "wine build/$1/relay.exe $(target_binary "$1")" ;;
+        *) echo "unknown target: $1" >&2; return 2 ;;
+    esac
+}
+
+# target_eol NAME: the line ending the program prints, lf or crlf.
+target_eol() {
+    case "$1" in
+        win32|win64) echo crlf ;;
+        *) echo lf ;;
+    esac
+}
+
+# target_compiler NAME: the compiler the target's build needs.
+target_compiler() {
+    case "$1" in
+        release|checked) echo g++ ;;
+        arm) echo arm-linux-gnueabihf-g++ ;;
+        win32) echo i686-w64-mingw32-g++ ;;
+        win64) echo x86_64-w64-mingw32-g++ ;;
+    esac
+}
+
+# build_missing NAME: prints why NAME cannot be built here; prints nothing if it can.
+build_missing() {
+    local cc
+    cc=$(target_compiler "$1")
+    command -v cmake >/dev/null 2>&1 || { echo "cmake not found"; return; }
+    command -v "$cc" >/dev/null 2>&1 || echo "$cc not found"
+}
+
+# run_missing NAME: prints why NAME cannot be run here; prints nothing if it can.
+run_missing() {
+    case "$1" in
+        arm)
+            command -v qemu-arm >/dev/null 2>&1 || echo "qemu-arm not found (package qemu-user)"
+            ;;
+        win32|win64)
+            local loader=/usr/lib/wine/wine64 pkg=wine64
+            [ "$1" = win32 ] && loader=/usr/lib/wine/wine pkg=wine32:i386
+            if ! command -v wine >/dev/null 2>&1; then
+                echo "wine not found (package wine)"
+            elif [ -e /usr/lib/wine ] && [ ! -x "$loader" ]; then
+                echo "$loader not found (package $pkg)"
+            elif [ ! -f "$(wine_prefix)/system.reg" ]; then
+                echo "no wine prefix at $(wine_prefix) (scripts/install-deps.sh creates it)"
+            fi
+            ;;
+    esac
+}
+
+# wine_warm_up: starts wine once before the real runs, so that a prefix update
+# after a wine upgrade (announced on stderr) happens here and not inside a test,
+# and the wine server is already up.
+wine_warm_up() {
+    wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+}

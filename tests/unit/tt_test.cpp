@@ -1,0 +1,342 @@
+// The transposition table: sizing, keeping and clearing slots on a resize, the
+// replacement rule, key aliasing and the mate-distance conversions.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+#include "tt.h"
+
+namespace {
+
+constexpr std::uint64_t Slot = sizeof(TTEntry);
+constexpr int MateScore = 30000;
+
+// The largest power of two whose slots fit in the budget.
+std::uint64_t slots_for(std::uint64_t bytes) { return std::bit_floor(bytes / Slot); }
+
+move make_move(int fsq, int tsq, int piece, int capture, int promotion, int ep, int check)
+{
+    move m = NoMove;
+    m.fsq = fsq;
+    m.tsq = tsq;
+    m.piece = piece;
+    m.capture = capture;
+    m.promotion = promotion;
+    m.ep = ep;
+    m.check = check;
+    return m;
+}
+
+std::uint32_t low24(move m) { return move_to_bits(m) & ((1u << MoveBits) - 1); }
+
+// Distinct, well-mixed keys for filling a table.
+std::uint64_t key_for(std::uint64_t i) { return (i + 1) * 0x9e3779b97f4a7c15ull; }
+
+bool slot_is_zero(const TTEntry& e)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&e);
+    for (std::size_t i = 0; i < sizeof(TTEntry); ++i)
+        if (p[i])
+            return false;
+    return true;
+}
+
+class TransTable : public ::testing::Test {
+protected:
+    void SetUp() override { tt_free(); }
+    void TearDown() override { tt_free(); }
+
+    // Writes a distinct entry into every slot, indexed by slot.
+    static void fill_every_slot()
+    {
+        for (std::uint64_t i = 0; i < TT.count; ++i)
+            tt_write((key_for(i) & ~(TT.count - 1)) | i, int(i % 50), int(i % 3),
+                     make_move(int(i % 64), int((i + 9) % 64), Knight, NoPiece, NoPiece, 0, 1), int(i % 2000),
+                     -int(i % 1000));
+    }
+
+    static std::vector<unsigned char> snapshot(std::uint64_t slots)
+    {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(TT.table);
+        return std::vector<unsigned char>(p, p + slots * Slot);
+    }
+};
+
+TEST_F(TransTable, SlotSize)
+{
+    EXPECT_EQ(sizeof(TTEntry), TTSlotBytes);
+#if !defined(_WIN32)
+    EXPECT_EQ(sizeof(TTEntry), 16u);
+#else
+    EXPECT_EQ(sizeof(TTEntry), 24u);
+#endif
+}
+
+TEST_F(TransTable, BudgetGivesTheLargestPowerOfTwoThatFits)
+{
+    // Hash 1 and the default Hash 32, as the option hands them over.
+    ASSERT_TRUE(tt_alloc(1ull << 20));
+    EXPECT_EQ(TT.count, slots_for(1ull << 20));
+#if !defined(_WIN32)
+    EXPECT_EQ(TT.count, 65536u);
+#else
+    EXPECT_EQ(TT.count, 32768u);
+#endif
+    ASSERT_TRUE(tt_alloc(32ull << 20));
+    EXPECT_EQ(TT.count, slots_for(32ull << 20));
+#if !defined(_WIN32)
+    EXPECT_EQ(TT.count, 1u << 21);
+#endif
+
+    // Exactly 2^k slots' worth, then one byte less, going up and coming down.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i <= 16; ++i) {
+            const int k = pass == 0 ? i : 16 - i;
+            ASSERT_TRUE(tt_alloc(Slot << k));
+            ASSERT_EQ(TT.count, 1ull << k) << "budget of 2^" << k << " slots";
+            if (k > 0) {
+                ASSERT_TRUE(tt_alloc((Slot << k) - 1));
+                ASSERT_EQ(TT.count, 1ull << (k - 1)) << "one byte short of 2^" << k << " slots";
+                ASSERT_TRUE(tt_alloc((Slot << k) + Slot - 1));
+                ASSERT_EQ(TT.count, 1ull << k) << "just short of 2^" << k << " + 1 slots";
+            }
+            // The last slot is really there.
+            tt_write(TT.count - 1, 1, Exact, NoMove, 7, 7);
+            ASSERT_NE(tt_find(TT.count - 1), nullptr);
+        }
+}
+
+TEST_F(TransTable, SameSizeAgainKeepsEveryEntry)
+{
+    ASSERT_TRUE(tt_alloc(Slot << 10));
+    fill_every_slot();
+    const std::vector<unsigned char> before = snapshot(TT.count);
+    const TTEntry* const table = TT.table;
+    // The same budget, and a larger one that still buys the same number of slots.
+    ASSERT_TRUE(tt_alloc(Slot << 10));
+    ASSERT_TRUE(tt_alloc((Slot << 10) + Slot * 1023));
+    EXPECT_EQ(TT.count, 1024u);
+    EXPECT_EQ(TT.table, table);
+    EXPECT_TRUE(snapshot(TT.count) == before);
+}
+
+// Old slots are kept, not rehashed; slots added by growing start empty even
+// when the memory behind them held entries before a shrink.
+TEST_F(TransTable, ResizeKeepsTheLowSlotsAndClearsAddedOnes)
+{
+    ASSERT_TRUE(tt_alloc(Slot << 12));
+    fill_every_slot();
+    const std::vector<unsigned char> low = snapshot(256);
+
+    ASSERT_TRUE(tt_alloc(Slot << 8));
+    ASSERT_EQ(TT.count, 256u);
+    EXPECT_TRUE(snapshot(256) == low) << "shrinking lost slots";
+
+    ASSERT_TRUE(tt_alloc(Slot << 9));
+    ASSERT_EQ(TT.count, 512u);
+    EXPECT_TRUE(snapshot(256) == low) << "growing lost slots";
+    for (std::uint64_t i = 256; i < 512; ++i)
+        ASSERT_TRUE(slot_is_zero(TT.table[i])) << "slot " << i << " not cleared";
+
+    fill_every_slot();
+    const std::vector<unsigned char> low512 = snapshot(512);
+    ASSERT_TRUE(tt_alloc(Slot << 12));
+    ASSERT_EQ(TT.count, 4096u);
+    EXPECT_TRUE(snapshot(512) == low512);
+    for (std::uint64_t i = 512; i < 4096; ++i)
+        ASSERT_TRUE(slot_is_zero(TT.table[i])) << "slot " << i << " not cleared";
+
+    tt_clear();
+    EXPECT_EQ(TT.count, 4096u);
+    for (std::uint64_t i = 0; i < 4096; ++i)
+        ASSERT_TRUE(slot_is_zero(TT.table[i])) << "slot " << i << " not cleared";
+}
+
+TEST_F(TransTable, WriteAndFindKeepEveryField)
+{
+    ASSERT_TRUE(tt_alloc(Slot << 8));
+    struct Case {
+        std::uint64_t key;
+        int depth, type;
+        move m;
+        int score, eval;
+    };
+    const Case cases[] = {
+        {0x123456789abcdef1ull, 12, Exact, make_move(E2, E4, Pawn, NoPiece, NoPiece, 0, 0), 35, 20},
+        {0xc00000000000abcdull, -1, Lower, make_move(B7, A8, Pawn, Rook, Queen, 0, 2), -29990, -32767},
+        {0x40000000000000feull, 0, Upper, make_move(E5, D6, Pawn, NoPiece, NoPiece, 1, 1), 29995, -500},
+        {0x3fffffffffffff07ull, 127, Lower, NoMove, -32000, 32000},
+    };
+    for (const Case& c : cases)
+        tt_write(c.key, c.depth, c.type, c.m, c.score, c.eval);
+    for (const Case& c : cases) {
+        const TTEntry* e = tt_find(c.key);
+        ASSERT_NE(e, nullptr) << std::hex << c.key;
+        EXPECT_EQ(e->key_type & TTKeyMask, c.key & TTKeyMask);
+        EXPECT_EQ(tt_type(e), c.type);
+        EXPECT_EQ(int(e->depth), c.depth);
+        EXPECT_EQ(int(e->score), c.score);
+        EXPECT_EQ(int(e->eval), c.eval);
+        EXPECT_EQ(low24(tt_move(e)), low24(c.m)) << "the move, check field included";
+        EXPECT_EQ(int(tt_move(e).check), int(c.m.check));
+    }
+    // Same slot, other position.
+    EXPECT_EQ(tt_find(cases[0].key ^ (1ull << 20)), nullptr);
+}
+
+// An all-zero slot reads as the position whose key has its low 62 bits zero.
+TEST_F(TransTable, EmptySlots)
+{
+    ASSERT_TRUE(tt_alloc(Slot << 6));
+    EXPECT_NE(tt_find(0), nullptr);
+    EXPECT_NE(tt_find(3ull << 62), nullptr);
+    EXPECT_EQ(tt_find(64), nullptr);
+    EXPECT_EQ(tt_find(1), nullptr);
+}
+
+TEST_F(TransTable, ReplacementRule)
+{
+    ASSERT_TRUE(tt_alloc(Slot << 8));
+    const std::uint64_t key = 0x0123456789abc005ull;
+    const std::uint64_t other = key + (1ull << 30);    // same slot, another position
+    const std::uint64_t alias = key ^ (1ull << 63);    // differs only in the top two bits
+    struct Case {
+        const char* what;
+        std::uint64_t second_key;
+        int first_depth, second_depth;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"shallower, same key", key, 5, 3, false},
+        {"equal depth, same key", key, 5, 5, true},
+        {"deeper, same key", key, 3, 5, true},
+        {"quiescence over quiescence", key, 0, -1, false},
+        {"quiescence over quiescence, deeper", key, -1, 0, true},
+        {"shallower, other key", other, 5, 3, true},
+        {"quiescence, other key", other, 100, -1, true},
+        {"shallower, top bits differ", alias, 5, 3, false},
+        {"equal depth, top bits differ", alias, 5, 5, true},
+    };
+    const move first_move = make_move(G1, F3, Knight, NoPiece, NoPiece, 0, 0);
+    const move second_move = make_move(D2, D4, Pawn, NoPiece, NoPiece, 0, 1);
+    for (const Case& c : cases) {
+        tt_clear();
+        tt_write(key, c.first_depth, Upper, first_move, 111, 11);
+        tt_write(c.second_key, c.second_depth, Lower, second_move, 222, 22);
+        const TTEntry* e = tt_find(c.second_key);
+        if (c.replaced) {
+            ASSERT_NE(e, nullptr) << c.what;
+            EXPECT_EQ(int(e->depth), c.second_depth) << c.what;
+            EXPECT_EQ(tt_type(e), Lower) << c.what;
+            EXPECT_EQ(int(e->score), 222) << c.what;
+            EXPECT_EQ(int(e->eval), 22) << c.what;
+            EXPECT_EQ(low24(tt_move(e)), low24(second_move)) << c.what;
+            if (c.second_key == other) {
+                EXPECT_EQ(tt_find(key), nullptr) << c.what;
+            }
+        } else {
+            ASSERT_NE(e, nullptr) << c.what;
+            EXPECT_EQ(int(e->depth), c.first_depth) << c.what;
+            EXPECT_EQ(tt_type(e), Upper) << c.what;
+            EXPECT_EQ(int(e->score), 111) << c.what;
+            EXPECT_EQ(int(e->eval), 11) << c.what;
+            EXPECT_EQ(low24(tt_move(e)), low24(first_move)) << c.what;
+        }
+    }
+}
+
+// The top two bits of a key are not stored: keys that differ only there are
+// one position to the table.
+TEST_F(TransTable, TopTwoKeyBitsAlias)
+{
+    ASSERT_TRUE(tt_alloc(Slot << 8));
+    const std::uint64_t key = 0x00000000deadbeefull;
+    tt_write(key, 4, Exact, NoMove, 10, 10);
+    for (std::uint64_t top = 0; top < 4; ++top) {
+        const TTEntry* e = tt_find(key | top << 62);
+        ASSERT_NE(e, nullptr) << "top bits " << top;
+        EXPECT_EQ(e, tt_find(key));
+        EXPECT_EQ(tt_type(e), Exact);
+    }
+}
+
+TEST_F(TransTable, MateScoresAreStoredRelativeToTheNode)
+{
+    struct Case {
+        int score, ply, stored;
+    };
+    const Case to_tt[] = {
+        {MateScore - 10, 4, MateScore - 6},
+        {10 - MateScore, 4, 6 - MateScore},
+        {29872, 5, 29877},  // the smallest mate score
+        {-29872, 5, -29877},
+        {29871, 5, 29871},  // just below: an ordinary score
+        {-29871, 5, -29871},
+        {0, 9, 0},
+        {1234, 9, 1234},
+        {-1234, 9, -1234},
+        {MateScore - 1, 0, MateScore - 1},
+    };
+    for (const Case& c : to_tt) {
+        EXPECT_EQ(score_to_tt(c.score, c.ply), c.stored) << c.score << " at ply " << c.ply;
+        EXPECT_EQ(score_from_tt(c.stored, c.ply), c.score) << c.stored << " at ply " << c.ply;
+    }
+    const Case from_tt[] = {
+        {MateScore - 6, 6, MateScore - 12},
+        {6 - MateScore, 6, 12 - MateScore},
+        {29872, 5, 29867},
+        {-29872, 5, -29867},
+        {29871, 5, 29871},
+        {-29871, 5, -29871},
+    };
+    for (const Case& c : from_tt)
+        EXPECT_EQ(score_from_tt(c.score, c.ply), c.stored) << c.score << " at ply " << c.ply;
+}
+
+// A budget that cannot be had is refused and the table stays as it was.
+TEST_F(TransTable, UnobtainableBudgetLeavesTheTableIntact)
+{
+    ASSERT_TRUE(tt_alloc(Slot << 10));
+    fill_every_slot();
+    const std::vector<unsigned char> before = snapshot(TT.count);
+    const TTEntry* const table = TT.table;
+
+    EXPECT_FALSE(tt_alloc(1ull << 62));
+    EXPECT_EQ(TT.count, 1024u);
+    EXPECT_EQ(TT.table, table);
+    EXPECT_TRUE(snapshot(TT.count) == before);
+}
+
+#if GTEST_HAS_DEATH_TEST && !defined(_WIN32)
+// Budgets of 2^63 bytes and more leave no room for doubling a 64-bit slot
+// count; they must be refused like any other. Each one runs in a child
+// process with an alarm, so that a size search that never ends fails the test
+// instead of hanging it.
+TEST_F(TransTable, BudgetsBeyondHalfTheAddressRangeAreRefused)
+{
+    ASSERT_TRUE(tt_alloc(Slot << 10));
+    fill_every_slot();
+    const std::uint64_t budgets[] = {1ull << 63, ~0ull};
+    for (std::uint64_t budget : budgets)
+        EXPECT_EXIT(
+            {
+                const TTEntry* const table = TT.table;
+                const std::vector<unsigned char> before = snapshot(TT.count);
+                alarm(3);
+                const bool ok = tt_alloc(budget);
+                std::_Exit(!ok && TT.count == 1024 && TT.table == table && snapshot(1024) == before ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "budget 0x" << std::hex << budget;
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The option table: defaults, setting and reading values, truth words, unknown
+// names and the "uci" listing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "uci_option.h"
+
+namespace {
+
+class UciOptions : public ::testing::Test {
+protected:
+    void SetUp() override { option_set_defaults(); }
+    void TearDown() override { option_free_all(); }
+};
+
+TEST_F(UciOptions, TableAndDefaults)
+{
+    struct Case {
+        const char *name, *type, *default_value, *range;
+    };
+    const Case cases[] = {
+        {"Hash", "spin", "32", "min 1 max 8192"},
+        {"Verbose", "check", "true", nullptr},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const Option& o = options[i++];
+        ASSERT_NE(o.name, nullptr);
+        EXPECT_STREQ(o.name, c.name);
+        EXPECT_STREQ(o.type, c.type);
+        EXPECT_STREQ(o.default_value, c.default_value);
+        if (c.range) {
+            EXPECT_STREQ(o.range, c.range);
+        } else {
+            EXPECT_EQ(o.range, nullptr);
+        }
+        EXPECT_STREQ(option_get(c.name), c.default_value);
+        EXPECT_EQ(option_find(c.name), &o);
+    }
+    EXPECT_EQ(options[i].name, nullptr) << "the table ends after the two options";
+    EXPECT_TRUE(option_get_bool("Verbose"));
+}
+
+TEST_F(UciOptions, SetReplacesTheValueWithACopy)
+{
+    char text[] = "64";
+    EXPECT_TRUE(option_set("Hash", text));
+    text[0] = '9';
+    EXPECT_STREQ(option_get("Hash"), "64");
+
+    EXPECT_TRUE(option_set("Hash", ""));
+    EXPECT_STREQ(option_get("Hash"), "");
+    // Kept as text: no range or type check, spaces and carriage return included.
+    EXPECT_TRUE(option_set("Hash", " 100000 junk\r"));
+    EXPECT_STREQ(option_get("Hash"), " 100000 junk\r");
+    EXPECT_TRUE(option_set("Verbose", "no"));
+    EXPECT_STREQ(option_get("Verbose"), "no");
+    EXPECT_STREQ(option_get("Hash"), " 100000 junk\r") << "setting one option left the other alone";
+
+    option_set_defaults();
+    EXPECT_STREQ(option_get("Hash"), "32");
+    EXPECT_STREQ(option_get("Verbose"), "true");
+}
+
+// Names are matched exactly and case-sensitively; an unknown one changes nothing.
+TEST_F(UciOptions, UnknownNames)
+{
+    const char* const names[] = {"hash", "HASH", "Hash ", " Hash", "Has", "Hashx", "verbose", "", "Threads"};
+    for (const char* name : names) {
+        EXPECT_FALSE(option_set(name, "7")) << '"' << name << '"';
+        EXPECT_EQ(option_find(name), nullptr) << '"' << name << '"';
+    }
+    EXPECT_STREQ(option_get("Hash"), "32");
+    EXPECT_STREQ(option_get("Verbose"), "true");
+}
+
+TEST_F(UciOptions, TruthWords)
+{
+    struct Case {
+        const char* value;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"true", true},   {"yes", true},    {"1", true},      {"false", false}, {"no", false},
+        {"0", false},     {"maybe", false}, {"", false},      {"TRUE", false},  {"True", false},
+        {"true ", false}, {" true", false}, {"yess", false},  {"10", false},    {"true\r", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(option_set("Verbose", c.value));
+        EXPECT_EQ(option_get_bool("Verbose"), c.expected) << '"' << c.value << '"';
+    }
+}
+
+TEST_F(UciOptions, ListingForTheUciCommand)
+{
+    ::testing::internal::CaptureStdout();
+    option_print_all();
+    std::fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "option name Hash type spin default 32 min 1 max 8192\n"
+              "option name Verbose type check default true\n");
+
+    ASSERT_TRUE(option_set("Hash", "64"));
+    ASSERT_TRUE(option_set("Verbose", "no"));
+    ::testing::internal::CaptureStdout();
+    option_print_all();
+    std::fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "option name Hash type spin default 64 min 1 max 8192\n"
+              "option name Verbose type check default no\n");
+}
+
+#if GTEST_HAS_DEATH_TEST
+TEST_F(UciOptions, ReadingAnUnknownOptionIsFatal)
+{
+    EXPECT_EXIT(option_get("Threads"), ::testing::ExitedWithCode(1), "option_get\\(\\): unknown option \"Threads\"");
+    EXPECT_EXIT(option_get_bool("verbose"), ::testing::ExitedWithCode(1),
+                "option_get\\(\\): unknown option \"verbose\"");
+}
+#endif
+
+}  // namespace
