@@ -1,0 +1,97 @@
+// The front end's own decisions: the clock budget of "go" and what happens when
+// the memory for a bigger table cannot be had.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tt.h"
+#include "uci.h"
+#include "uci_option.h"
+
+namespace {
+
+struct BudgetCase {
+    std::int64_t time, inc, movetime, budget;
+};
+
+// Clock time and increment win over "movetime"; what is left on the clock is
+// spent one fortieth at a time, never closer than 25 ms to the flag; a budget
+// of exactly 0 would mean no limit, so it becomes 1 ms.
+TEST(GoBudget, ClockArithmetic)
+{
+    const BudgetCase cases[] = {
+        {60000, 1000, 0, 2500},  // min(1000 + 1500, 59975)
+        {1000, 0, 0, 25},        // min(25, 975)
+        {20000, 0, 3000, 500},   // the movetime is ignored beside a clock
+        {0, 0, 3000, 3000},      // a movetime alone
+        {0, 0, 0, 0},            // no limit at all
+        {30, 0, 0, 1},           // 0 ms would read as no limit
+        {39, 0, 0, 1},
+        {40, 0, 0, 1},           // min(1, 15)
+        {10, 0, 0, -15},         // below the reserve: stop at the first check
+        {0, 5, 0, -25},          // an increment alone counts as a clock with nothing left
+    };
+    for (const BudgetCase& c : cases)
+        EXPECT_EQ(go_budget(c.time, c.inc, c.movetime), c.budget)
+            << "time " << c.time << " inc " << c.inc << " movetime " << c.movetime;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
+// Runs in a child process with its address space capped, so that a 4 GiB table
+// cannot be had: the old table stays in use and the option keeps its value.
+[[noreturn]] void refuse_table_beyond_memory()
+{
+    option_set_defaults();
+    if (!tt_alloc(std::uint64_t(32) << 20))
+        std::exit(10);
+    TT.table[5].eval = 1234;
+    const std::uint64_t count = TT.count;
+
+    rlimit limit = {rlim_t(1) << 30, rlim_t(1) << 30};
+    if (setrlimit(RLIMIT_AS, &limit))
+        std::exit(11);
+
+    char out[512] = "";
+    std::FILE* capture = std::tmpfile();
+    std::FILE* saved = stdout;
+    stdout = capture;
+    execute_line("setoption name Hash value 4096");
+    stdout = saved;
+    std::rewind(capture);
+    if (!std::fgets(out, sizeof out, capture))
+        std::exit(12);
+
+    if (std::strcmp(out, "setoption(): cannot allocate 4096 MiB for \"Hash\", keeping 32 MiB\n"))
+        std::exit(13);
+    if (std::strcmp(option_get("Hash"), "32"))
+        std::exit(14);
+    if (TT.count != count || TT.table[5].eval != 1234)
+        std::exit(15);
+    std::exit(0);
+}
+
+TEST(HashOption, TableThatCannotBeHadLeavesTheOldOneInUse)
+{
+    if (AddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's shadow memory needs the address space this test takes away";
+    EXPECT_EXIT(refuse_table_beyond_memory(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
