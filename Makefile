@@ -20,7 +20,7 @@
 BENCH_CHECK ?= auto
 TARGETS := release checked arm win32 win64
 
-.PHONY: all $(TARGETS) run bench test deps unit selftest e2e check-bench clean
+.PHONY: all $(TARGETS) run bench test deps unit selftest e2e perft-deep check-bench clean
 
 all:
 	@scripts/build.sh $(TARGETS)
@@ -47,6 +47,11 @@ selftest:
 e2e:
 	@scripts/e2e.sh
 
+# The reference perft counts at every depth, on the release build only (the
+# other targets run the shallow ones among the conversations).
+perft-deep:
+	@PELLARK_E2E_CASES=tests/e2e/deep scripts/e2e.sh release
+
 check-bench:
 ifeq ($(BENCH_CHECK),off)
 	@echo "check-bench: skipped (BENCH_CHECK=off)"
@@ -59,7 +64,7 @@ endif
 
 # The stages after the build all run even when one fails; the failed ones are
 # named at the end.
-TEST_STAGES := unit selftest e2e check-bench
+TEST_STAGES := unit selftest e2e perft-deep check-bench
 
 test:
 	@scripts/install-deps.sh
