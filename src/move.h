@@ -28,6 +28,13 @@ inline move bits_to_move(std::uint32_t v) { return std::bit_cast<move>(v); }
 
 constexpr move NoMove = {};
 
+// Packs the fields in one go: cheaper than writing the bit-fields one by one.
+inline move make_move(int fsq, int tsq, int piece, int capture, int promotion = NoPiece, int ep = 0)
+{
+    return bits_to_move(std::uint32_t(fsq) | std::uint32_t(tsq) << 6 | std::uint32_t(piece) << 12
+                        | std::uint32_t(capture) << 15 | std::uint32_t(promotion) << 18 | std::uint32_t(ep) << 21);
+}
+
 inline bool is_cop(move m)
 {
     return m.capture != NoPiece || m.ep || m.promotion != NoPiece;

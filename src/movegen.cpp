@@ -6,17 +6,12 @@
 static move* make_piece_move(const Board* B, int fsq, int tsq, move* mlist)
 {
     assert(square_ok(fsq) && square_ok(tsq));
-    move m = NoMove;
-    m.fsq = fsq;
-    m.tsq = tsq;
-    m.piece = B->piece_on[fsq];
-    m.capture = B->piece_on[tsq];
-    m.promotion = NoPiece;
-    assert(m.piece != NoPiece && m.piece != Pawn);
     const int k = B->king_pos[B->turn];
     // A pinned piece may only move along the line through its king.
     if ((B->st->pinned & SquareBB[fsq]) && !(RayBB[k][fsq] & SquareBB[tsq]))
         return mlist;
+    const move m = make_move(fsq, tsq, B->piece_on[fsq], B->piece_on[tsq]);
+    assert(m.piece != NoPiece && m.piece != Pawn);
     *mlist++ = m;
     return mlist;
 }
@@ -29,16 +24,11 @@ static move* make_pawn_moves(const Board* B, int fsq, int tsq, move* mlist, bool
     if ((B->st->pinned & SquareBB[fsq]) && !(RayBB[k][fsq] & SquareBB[tsq]))
         return mlist;
 
-    move m = NoMove;
-    m.fsq = fsq;
-    m.tsq = tsq;
-    m.piece = B->piece_on[fsq];
-    m.capture = B->piece_on[tsq];
-    m.ep = tsq == B->st->epsq;
-    m.promotion = NoPiece;
-    assert(m.piece == Pawn);
+    const int ep = tsq == B->st->epsq;
+    const int piece = B->piece_on[fsq], capture = B->piece_on[tsq];
+    assert(piece == Pawn);
 
-    if (m.ep) {
+    if (ep) {
         // Both pawns leave their squares: the king may be exposed along the rank
         // or a diagonal.
         const int csq = pawn_push(them, tsq);
@@ -48,17 +38,14 @@ static move* make_pawn_moves(const Board* B, int fsq, int tsq, move* mlist, bool
     }
 
     if (PromotionRankBB[us] & SquareBB[tsq]) {
-        m.promotion = Queen;
-        *mlist++ = m;
+        *mlist++ = make_move(fsq, tsq, piece, capture, Queen, ep);
         if (sub_promotions) {
-            static constexpr int Under[3] = {Knight, Rook, Bishop};
-            for (int p : Under) {
-                m.promotion = p;
-                *mlist++ = m;
-            }
+            *mlist++ = make_move(fsq, tsq, piece, capture, Knight, ep);
+            *mlist++ = make_move(fsq, tsq, piece, capture, Rook, ep);
+            *mlist++ = make_move(fsq, tsq, piece, capture, Bishop, ep);
         }
     } else
-        *mlist++ = m;
+        *mlist++ = make_move(fsq, tsq, piece, capture, NoPiece, ep);
     return mlist;
 }
 
@@ -129,20 +116,12 @@ move* gen_castling(const Board* B, move* mlist)
     assert(!board_is_check(B));
     const int us = B->turn, k = B->king_pos[us];
     const Bitboard attacked = B->st->attacked, occ = B->st->occ;
-    move m = NoMove;
-    m.fsq = k;
-    m.piece = King;
-    m.capture = NoPiece;
-    m.promotion = NoPiece;
-
     if ((B->st->crights & make_crights(us, 1)) && !((attacked | occ) & (SquareBB[k + 1] | SquareBB[k + 2]))) {
-        m.tsq = k + 2;
-        *mlist++ = m;
+        *mlist++ = make_move(k, k + 2, King, NoPiece);
     }
     if ((B->st->crights & make_crights(us, 2)) && !(attacked & (SquareBB[k - 1] | SquareBB[k - 2]))
         && !(occ & (SquareBB[k - 1] | SquareBB[k - 2] | SquareBB[k - 3]))) {
-        m.tsq = k - 2;
-        *mlist++ = m;
+        *mlist++ = make_move(k, k - 2, King, NoPiece);
     }
     return mlist;
 }
