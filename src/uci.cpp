@@ -531,13 +531,15 @@ const char* fen_check(const char* text, char* canonical, char* dropped, int drop
     if (*s && *s != ' ')
         return "unexpected text after the en passant field";
 
-    int kings[2] = {0, 0}, count[2][6] = {};
+    int kings[2] = {0, 0}, king_sq[2] = {0, 0}, count[2][6] = {};
     for (int sq = 0; sq < 64; ++sq) {
         if (piece[sq] == NoPiece)
             continue;
         ++count[color[sq]][piece[sq]];
-        if (piece[sq] == King)
+        if (piece[sq] == King) {
             ++kings[color[sq]];
+            king_sq[color[sq]] = sq;
+        }
         if (piece[sq] == Pawn && (rank(sq) == Rank1 || rank(sq) == Rank8))
             return "a pawn stands on the first or last rank";
     }
@@ -554,6 +556,11 @@ const char* fen_check(const char* text, char* canonical, char* dropped, int drop
         if (promoted > 8 - pawns)
             return "a side has more promoted pieces than missing pawns";
     }
+
+    // Kings never give check, so two kings side by side would pass the test
+    // for a side not to move in check while one of them could be taken.
+    if (king_dist(king_sq[White], king_sq[Black]) <= 1)
+        return "the kings stand next to each other";
 
     // Rights and en passant squares that the board cannot honour are dropped.
     char* d = dropped;
