@@ -290,17 +290,30 @@ void cmd_position(const char* line)
 
     if (!moves)
         return;
-    Words words(moves + 6);
-    for (const char* word; (word = words.next());) {
+    // The move list is walked in place, so that a line of any length is read
+    // to its end.
+    for (const char* p = moves + 6;;) {
+        while (*p == ' ')
+            ++p;
+        if (!*p)
+            return;
+        const char* end = p;
+        while (*end && *end != ' ')
+            ++end;
+        const int len = int(end - p);
+        char word[8];
+        std::snprintf(word, sizeof word, "%.*s", len, p);
+        const int shown = len < 40 ? len : 40;
         if (B.st - B.game_stack >= MAX_GAME_MOVES) {
-            std::printf("position(): move \"%s\" not played: the game may not exceed %d moves; rest of the line ignored\n",
-                        word, MAX_GAME_MOVES);
+            std::printf("position(): move \"%.*s\" not played: the game may not exceed %d moves; rest of the line ignored\n",
+                        shown, p, MAX_GAME_MOVES);
             return;
         }
-        if (!play_checked(&B, word)) {
-            std::printf("position(): illegal move \"%s\"; rest of the line ignored\n", word);
+        if (len > 5 || !play_checked(&B, word)) {
+            std::printf("position(): illegal move \"%.*s\"; rest of the line ignored\n", shown, p);
             return;
         }
+        p = end;
     }
 }
 

@@ -25,7 +25,7 @@ void init_tables()
         zobrist_init();
 }
 
-move make_move(int fsq, int tsq, int piece, int capture = NoPiece, int promotion = NoPiece, int ep = 0,
+move field_move(int fsq, int tsq, int piece, int capture = NoPiece, int promotion = NoPiece, int ep = 0,
                int check = 0)
 {
     move m = NoMove;
@@ -97,27 +97,27 @@ TEST(MoveValue, FieldLayout)
 
 TEST(MoveValue, IdentityAndCapturesOrPromotions)
 {
-    const move quiet = make_move(G1, F3, Knight);
+    const move quiet = field_move(G1, F3, Knight);
     move checking = quiet;
     checking.check = 2;
     EXPECT_TRUE(move_equal(quiet, checking)) << "the check field is not part of a move's identity";
-    EXPECT_FALSE(move_equal(quiet, make_move(G1, F3, Knight, Pawn)));
-    EXPECT_FALSE(move_equal(quiet, make_move(G1, H3, Knight)));
-    EXPECT_FALSE(move_equal(make_move(E5, D6, Pawn), make_move(E5, D6, Pawn, NoPiece, NoPiece, 1)));
-    EXPECT_FALSE(move_equal(make_move(E7, E8, Pawn, NoPiece, Queen), make_move(E7, E8, Pawn, NoPiece, Knight)));
+    EXPECT_FALSE(move_equal(quiet, field_move(G1, F3, Knight, Pawn)));
+    EXPECT_FALSE(move_equal(quiet, field_move(G1, H3, Knight)));
+    EXPECT_FALSE(move_equal(field_move(E5, D6, Pawn), field_move(E5, D6, Pawn, NoPiece, NoPiece, 1)));
+    EXPECT_FALSE(move_equal(field_move(E7, E8, Pawn, NoPiece, Queen), field_move(E7, E8, Pawn, NoPiece, Knight)));
     EXPECT_FALSE(move_equal(quiet, NoMove));
 
     EXPECT_FALSE(is_cop(quiet));
-    EXPECT_FALSE(is_cop(make_move(E1, G1, King)));
-    EXPECT_TRUE(is_cop(make_move(E5, D6, Pawn, NoPiece, NoPiece, 1)));  // en passant: nothing on the target
-    EXPECT_TRUE(is_cop(make_move(B5, C6, Bishop, Knight)));
-    EXPECT_TRUE(is_cop(make_move(E7, E8, Pawn, NoPiece, Knight)));
+    EXPECT_FALSE(is_cop(field_move(E1, G1, King)));
+    EXPECT_TRUE(is_cop(field_move(E5, D6, Pawn, NoPiece, NoPiece, 1)));  // en passant: nothing on the target
+    EXPECT_TRUE(is_cop(field_move(B5, C6, Bishop, Knight)));
+    EXPECT_TRUE(is_cop(field_move(E7, E8, Pawn, NoPiece, Knight)));
     EXPECT_TRUE(is_cop(NoMove));  // its capture and promotion fields hold a pawn
 
-    EXPECT_TRUE(is_castling(make_move(E1, G1, King)));
-    EXPECT_TRUE(is_castling(make_move(E8, C8, King)));
-    EXPECT_FALSE(is_castling(make_move(E1, F1, King)));
-    EXPECT_FALSE(is_castling(make_move(E1, G1, Rook)));
+    EXPECT_TRUE(is_castling(field_move(E1, G1, King)));
+    EXPECT_TRUE(is_castling(field_move(E8, C8, King)));
+    EXPECT_FALSE(is_castling(field_move(E1, F1, King)));
+    EXPECT_FALSE(is_castling(field_move(E1, G1, Rook)));
 }
 
 TEST_F(MoveTextAndCheck, TextForms)
@@ -129,23 +129,23 @@ TEST_F(MoveTextAndCheck, TextForms)
         const char* coordinate;
     };
     const Case cases[] = {
-        {make_move(G1, F3, Knight), "Ng1f3", "g1f3"},
-        {make_move(E2, E4, Pawn), "e2e4", "e2e4"},
-        {make_move(B5, C6, Bishop, Knight, NoPiece, 0, 1), "Bb5xc6+", "b5c6"},
-        {make_move(E5, D6, Pawn, NoPiece, NoPiece, 1), "e5xd6/ep", "e5d6"},
-        {make_move(E5, D6, Pawn, NoPiece, NoPiece, 1, 2), "e5xd6/ep+", "e5d6"},  // the longest text
-        {make_move(D4, E3, Pawn, NoPiece, NoPiece, 1), "d4xe3/ep", "d4e3"},
-        {make_move(B7, A8, Pawn, Rook, Queen), "b7xa8=Q", "b7a8q"},
-        {make_move(E7, E8, Pawn, NoPiece, Knight, 0, 1), "e7e8=N+", "e7e8n"},
-        {make_move(A2, A1, Pawn, NoPiece, Rook), "a2a1=R", "a2a1r"},
-        {make_move(G2, H1, Pawn, Queen, Bishop, 0, 2), "g2xh1=B+", "g2h1b"},
-        {make_move(E1, G1, King), "OO", "e1g1"},
-        {make_move(E8, C8, King, NoPiece, NoPiece, 0, 1), "OOO+", "e8c8"},
-        {make_move(E8, G8, King, NoPiece, NoPiece, 0, 2), "OO+", "e8g8"},
-        {make_move(E1, C1, King), "OOO", "e1c1"},
-        {make_move(E1, F1, King), "Ke1f1", "e1f1"},
-        {make_move(D1, D8, Queen, Rook, NoPiece, 0, 1), "Qd1xd8+", "d1d8"},
-        {make_move(H8, A8, Rook), "Rh8a8", "h8a8"},
+        {field_move(G1, F3, Knight), "Ng1f3", "g1f3"},
+        {field_move(E2, E4, Pawn), "e2e4", "e2e4"},
+        {field_move(B5, C6, Bishop, Knight, NoPiece, 0, 1), "Bb5xc6+", "b5c6"},
+        {field_move(E5, D6, Pawn, NoPiece, NoPiece, 1), "e5xd6/ep", "e5d6"},
+        {field_move(E5, D6, Pawn, NoPiece, NoPiece, 1, 2), "e5xd6/ep+", "e5d6"},  // the longest text
+        {field_move(D4, E3, Pawn, NoPiece, NoPiece, 1), "d4xe3/ep", "d4e3"},
+        {field_move(B7, A8, Pawn, Rook, Queen), "b7xa8=Q", "b7a8q"},
+        {field_move(E7, E8, Pawn, NoPiece, Knight, 0, 1), "e7e8=N+", "e7e8n"},
+        {field_move(A2, A1, Pawn, NoPiece, Rook), "a2a1=R", "a2a1r"},
+        {field_move(G2, H1, Pawn, Queen, Bishop, 0, 2), "g2xh1=B+", "g2h1b"},
+        {field_move(E1, G1, King), "OO", "e1g1"},
+        {field_move(E8, C8, King, NoPiece, NoPiece, 0, 1), "OOO+", "e8c8"},
+        {field_move(E8, G8, King, NoPiece, NoPiece, 0, 2), "OO+", "e8g8"},
+        {field_move(E1, C1, King), "OOO", "e1c1"},
+        {field_move(E1, F1, King), "Ke1f1", "e1f1"},
+        {field_move(D1, D8, Queen, Rook, NoPiece, 0, 1), "Qd1xd8+", "d1d8"},
+        {field_move(H8, A8, Rook), "Rh8a8", "h8a8"},
         // No move has a pawn in its promotion field.
         {NoMove, nullptr, "a1a1p"},
     };
@@ -206,7 +206,7 @@ TEST_F(MoveTextAndCheck, ReadingCoordinateText)
         EXPECT_EQ(int(m.promotion), c.promotion) << where;
         EXPECT_EQ(int(m.ep), c.ep) << where;
         EXPECT_EQ(int(m.check), 0) << where;
-        EXPECT_TRUE(move_equal(m, make_move(c.fsq, c.tsq, c.piece, c.capture, c.promotion, c.ep))) << where;
+        EXPECT_TRUE(move_equal(m, field_move(c.fsq, c.tsq, c.piece, c.capture, c.promotion, c.ep))) << where;
         // Castling is nothing but the king's two-file step.
         const bool two_file_king_step = c.piece == King && (c.tsq - c.fsq == 2 || c.fsq - c.tsq == 2);
         EXPECT_EQ(is_castling(m), two_file_king_step) << where;

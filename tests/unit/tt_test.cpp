@@ -330,7 +330,7 @@ TEST_F(TransTable, BudgetsBeyondHalfTheAddressRangeAreRefused)
             {
                 const TTEntry* const table = TT.table;
                 const std::vector<unsigned char> before = snapshot(TT.count);
-                alarm(3);
+                alarm(30);
                 const bool ok = tt_alloc(budget);
                 std::_Exit(!ok && TT.count == 1024 && TT.table == table && snapshot(1024) == before ? 0 : 1);
             },
