@@ -730,6 +730,16 @@ void poll_input()
     }
 }
 
+void tables_init()
+{
+    if (!BitboardInitialized)
+        bb_init();
+    if (!PSQInitialized)
+        psq_init();
+    if (!ZobristInitialized)
+        zobrist_init();
+}
+
 void frontend_reset()
 {
     InHead = InTail = 0;
@@ -752,12 +762,7 @@ void command_loop()
 
 int uci_main(int argc, char** argv)
 {
-    if (!BitboardInitialized)
-        bb_init();
-    if (!PSQInitialized)
-        psq_init();
-    if (!ZobristInitialized)
-        zobrist_init();
+    tables_init();
     platform_init_streams();
     // The defaults come first, so that "uci" served during the benchmark shows
     // real values.

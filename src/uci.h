@@ -15,6 +15,10 @@ constexpr int MAX_GAME_MOVES = MAX_GAME_PLY - 1 - 128;
 
 extern Board B;
 
+// Builds the constant tables, each once behind its flag, in the order they
+// depend on each other.
+void tables_init();
+
 int uci_main(int argc, char** argv);
 bool loop_step();
 void poll_input();

@@ -14,17 +14,13 @@
 #include "eval.h"
 #include "movegen.h"
 #include "psq.h"
+#include "uci.h"
 
 namespace {
 
 void init_tables()
 {
-    if (!BitboardInitialized)
-        bb_init();
-    if (!PSQInitialized)
-        psq_init();
-    if (!ZobristInitialized)
-        zobrist_init();
+    tables_init();
 }
 
 constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

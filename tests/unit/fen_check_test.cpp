@@ -17,12 +17,7 @@ namespace {
 
 void init_tables()
 {
-    if (!BitboardInitialized)
-        bb_init();
-    if (!PSQInitialized)
-        psq_init();
-    if (!ZobristInitialized)
-        zobrist_init();
+    tables_init();
 }
 
 constexpr const char* StartFen4 = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";

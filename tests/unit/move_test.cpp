@@ -10,6 +10,7 @@
 #include "board.h"
 #include "move.h"
 #include "psq.h"
+#include "uci.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 
 void init_tables()
 {
-    if (!BitboardInitialized)
-        bb_init();
-    if (!PSQInitialized)
-        psq_init();
-    if (!ZobristInitialized)
-        zobrist_init();
+    tables_init();
 }
 
 move field_move(int fsq, int tsq, int piece, int capture = NoPiece, int promotion = NoPiece, int ep = 0,

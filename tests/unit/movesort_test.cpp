@@ -13,17 +13,13 @@
 #include "movesort.h"
 #include "psq.h"
 #include "search.h"
+#include "uci.h"
 
 namespace {
 
 void init_tables()
 {
-    if (!BitboardInitialized)
-        bb_init();
-    if (!PSQInitialized)
-        psq_init();
-    if (!ZobristInitialized)
-        zobrist_init();
+    tables_init();
 }
 
 constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

@@ -9,17 +9,13 @@
 #include "board.h"
 #include "movegen.h"
 #include "psq.h"
+#include "uci.h"
 
 namespace {
 
 void init_tables()
 {
-    if (!BitboardInitialized)
-        bb_init();
-    if (!PSQInitialized)
-        psq_init();
-    if (!ZobristInitialized)
-        zobrist_init();
+    tables_init();
 }
 
 class SeeTest : public ::testing::Test {
