@@ -20,7 +20,7 @@
 BENCH_CHECK ?= auto
 TARGETS := release checked arm win32 win64
 
-.PHONY: all $(TARGETS) run bench test deps unit selftest e2e perft-deep check-bench clean
+.PHONY: all $(TARGETS) run bench perft-bench test deps unit selftest e2e perft-deep check-bench clean
 
 all:
 	@scripts/build.sh $(TARGETS)
@@ -33,6 +33,9 @@ run: release
 
 bench: release
 	@scripts/bench.sh build/pellark
+
+perft-bench: release
+	@scripts/perft-bench.sh build/pellark
 
 deps:
 	@scripts/install-deps.sh
