@@ -20,7 +20,7 @@
 BENCH_CHECK ?= auto
 TARGETS := release checked arm win32 win64
 
-.PHONY: all $(TARGETS) run bench perft-bench test deps unit selftest e2e perft-deep check-bench clean
+.PHONY: all $(TARGETS) run bench perft-bench test deps unit selftest e2e perft-deep check-bench sanitize fuzz-replay fuzz selfplay selfplay-long clean
 
 all:
 	@scripts/build.sh $(TARGETS)
@@ -50,6 +50,32 @@ selftest:
 e2e:
 	@scripts/e2e.sh
 
+# The unit tests and the conversations under AddressSanitizer,
+# LeakSanitizer and UndefinedBehaviorSanitizer.
+sanitize:
+	@scripts/sanitize.sh
+
+# Every input of the fuzz corpora once; `make fuzz` runs the fuzzer itself for
+# FUZZ_SECONDS.
+FUZZ_SECONDS ?= 600
+fuzz-replay:
+	@scripts/fuzz.sh replay
+
+fuzz:
+	@scripts/fuzz.sh run $(FUZZ_SECONDS)
+
+# A few short games of the engine against itself with real clocks, on every
+# target; `make selfplay-long` plays a few dozen.
+selfplay:
+	@scripts/selfplay.sh quick build/pellark
+	@scripts/selfplay.sh quick qemu-arm build/arm/pellark
+	@WINEDEBUG=-all scripts/selfplay.sh quick wine build/win64/relay.exe build/win64/pellark.exe
+	@WINEDEBUG=-all scripts/selfplay.sh quick wine build/win32/relay.exe build/win32/pellark.exe
+
+selfplay-long:
+	@scripts/selfplay.sh long build/pellark
+	@scripts/selfplay.sh long qemu-arm build/arm/pellark
+
 # The reference perft counts at every depth, on the release build only (the
 # other targets run the shallow ones among the conversations).
 perft-deep:
@@ -67,7 +93,7 @@ endif
 
 # The stages after the build all run even when one fails; the failed ones are
 # named at the end.
-TEST_STAGES := unit selftest e2e perft-deep check-bench
+TEST_STAGES := unit selftest e2e perft-deep check-bench sanitize fuzz-replay selfplay
 
 test:
 	@scripts/install-deps.sh

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The command-stream fuzzer (tests/fuzz/fuzz_commands.cpp): libFuzzer with
+# AddressSanitizer and UndefinedBehaviorSanitizer, consistency checks on.
+#
+#   scripts/fuzz.sh build                  build build/fuzz/fuzz_commands
+#   scripts/fuzz.sh replay                 build, then run every input of
+#                                          tests/fuzz/corpus/seed and
+#                                          tests/fuzz/corpus/regress once
+#   scripts/fuzz.sh run [SECONDS [JOBS]]   build, then fuzz for SECONDS
+#                                          (default 600) with JOBS processes
+#                                          (default 1)
+#
+# "run" keeps what it finds in build/fuzz/: new corpus entries in
+# build/fuzz/corpus, reproducers in build/fuzz/artifacts.  Every reproducer
+# (crash, timeout, leak, out-of-memory) is also copied to
+# tests/fuzz/corpus/regress, where "replay" runs it from then on; keep it there
+# after the fault is fixed.  Both "replay" and "run" exit non-zero when an input
+# fails.  A failing input is run on its own with
+#   build/fuzz/fuzz_commands FILE
+# FUZZ_SRC_DIR: the engine sources to build (default src); FUZZ_OUT_DIR: where
+# the harness, its objects and its findings go (default build/fuzz).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-replay}
+out=${FUZZ_OUT_DIR:-build/fuzz}
+bin=$out/fuzz_commands
+cxx=${FUZZ_CXX:-clang++}
+# The engine sources to build: another directory lets a long run go on past a
+# known fault with a local fix, before the fix is in src/.
+src=${FUZZ_SRC_DIR:-src}
+jobs=${PELLARK_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+# libFuzzer's run options shared by every mode: an input that runs longer than
+# this many seconds is a hang.
+timeout_s=10
+max_len=8192
+
+# --- what the build needs: Debian packages, installed when run as root.
+ensure_tools() {
+    local need=()
+    command -v "$cxx" >/dev/null 2>&1 || need+=(clang)
+    # libFuzzer and the sanitizer runtimes of clang 14.
+    if ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+        need+=(libclang-rt-14-dev)
+    fi
+    [ ${#need[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "fuzz: installing ${need[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update
+        apt-get install -y "${need[@]}"
+    else
+        echo "fuzz: missing ${need[*]} (run as root to install)" >&2
+        exit 2
+    fi
+}
+
+build() {
+    ensure_tools
+    mkdir -p "$out/obj"
+    local flags=(-std=c++20 -O1 -g -ffp-contract=off -Wall -Wextra -Werror
+                 -fno-omit-frame-pointer -fno-sanitize-recover=all -I"$src")
+    local sources=()
+    for f in "$src"/*.cpp; do
+        [ "$(basename "$f")" = main.cpp ] || sources+=("$f")
+    done
+    echo "== fuzz: building $bin ($cxx, engine sources in $src)"
+    rm -f "$out"/obj/*.o
+    # The engine's objects are instrumented for coverage; only the link adds
+    # libFuzzer's main().
+    # shellcheck disable=SC2016  # the single-quoted script expands in the inner shell
+    printf '%s\0' "${sources[@]}" tests/fuzz/fuzz_commands.cpp |
+        FLAGS="${flags[*]}" CXX="$cxx" OUT="$out/obj" xargs -0 -n 1 -P "$jobs" bash -c \
+            'read -r -a fl <<<"$FLAGS"; "$CXX" "${fl[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$1" -o "$OUT/$(basename "${1%.cpp}").o"' _
+    "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$out"/obj/*.o -o "$bin"
+}
+
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:detect_stack_use_after_return=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+replay() {
+    local files=()
+    for d in tests/fuzz/corpus/seed tests/fuzz/corpus/regress; do
+        for f in "$d"/*; do
+            [ -f "$f" ] && files+=("$f")
+        done
+    done
+    echo "== fuzz: replaying ${#files[@]} inputs"
+    # One process per input, side by side, each with its own log.
+    local logs=$out/replay
+    rm -rf "$logs"
+    mkdir -p "$logs"
+    # shellcheck disable=SC2016  # the single-quoted script expands in the inner shell
+    printf '%s\0' "${files[@]}" | BIN=$bin LOGS=$logs TIMEOUT=$timeout_s xargs -0 -n 1 -P "$jobs" sh -c \
+        'log="$LOGS/$(echo "$1" | tr / _).log"; "$BIN" -timeout="$TIMEOUT" -rss_limit_mb=4096 "$1" >"$log" 2>&1 || echo "$1" >>"$LOGS/failed"' _ || true
+    if [ ! -s "$logs/failed" ]; then
+        echo "fuzz replay: ${#files[@]} inputs, no failure"
+        return 0
+    fi
+    while read -r f; do
+        echo "---- FAILED: $f"
+        grep -v -E '^(INFO|Running|Executed|MS:|\*\*\*)' "$logs/$(echo "$f" | tr / _).log" | head -60
+    done <"$logs/failed"
+    echo "fuzz replay: $(wc -l <"$logs/failed") of ${#files[@]} inputs FAILED (logs: $logs)"
+    return 1
+}
+
+run() {
+    local seconds=${1:-600} workers=${2:-1}
+    mkdir -p "$out/corpus" "$out/artifacts" tests/fuzz/corpus/regress
+    local before
+    before=$(find "$out/artifacts" -type f | wc -l)
+    local parallel=()
+    if [ "$workers" -gt 1 ]; then
+        # Fork mode: the fuzzing goes on after a failure, so that one run
+        # collects every reproducer it can.
+        parallel=(-fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+    fi
+    echo "== fuzz: running for $seconds s with $workers process(es); corpus $out/corpus"
+    local rc=0
+    "$bin" -max_len=$max_len -timeout=$timeout_s -rss_limit_mb=4096 -max_total_time="$seconds" \
+        -dict=tests/fuzz/commands.dict -artifact_prefix="$out/artifacts/" -print_final_stats=1 \
+        "${parallel[@]}" "$out/corpus" tests/fuzz/corpus/seed tests/fuzz/corpus/regress \
+        >"$out/run.log" 2>&1 || rc=$?
+    grep -E '^(#[0-9]+ +DONE|stat::|Done [0-9]+ runs|INFO: fuzzed for)' "$out/run.log" || tail -n 5 "$out/run.log"
+    local found=0
+    for a in "$out"/artifacts/*; do
+        [ -f "$a" ] || continue
+        local name
+        name=$(basename "$a")
+        if [ ! -e "tests/fuzz/corpus/regress/$name" ]; then
+            cp "$a" "tests/fuzz/corpus/regress/$name"
+            echo "fuzz: reproducer kept as tests/fuzz/corpus/regress/$name"
+        fi
+        found=$((found + 1))
+    done
+    if [ "$rc" -ne 0 ] || [ "$found" -gt "$before" ]; then
+        grep -E -A30 'ERROR|runtime error|deadly|timeout after' "$out/run.log" | head -80
+        echo "fuzz run: FAILED (exit $rc, $((found - before)) new reproducer(s); log: $out/run.log)"
+        return 1
+    fi
+    echo "fuzz run: no failure"
+}
+
+case "$mode" in
+    build) build ;;
+    replay) build; replay ;;
+    run) shift; build; run "$@" ;;
+    *) echo "usage: scripts/fuzz.sh build | replay | run [SECONDS [JOBS]]" >&2; exit 2 ;;
+esac

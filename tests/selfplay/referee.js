@@ -1,0 +1,460 @@
+#!/usr/bin/env node
+// Self-play referee: two engine processes play games against each other
+// through the UCI protocol, with real clocks; chess.js (an independent rules
+// library) checks every move and decides when a game is over.
+//
+//   node tests/selfplay/referee.js [options] -- COMMAND... [-- COMMAND2...]
+//
+// COMMAND starts the first engine (e.g. `build/pellark` or
+// `qemu-arm build/arm/pellark`); COMMAND2 the second one (default: the same
+// command).  Each game gets two fresh processes, which play with the colours
+// alternating between games.
+//
+// Options:
+//   --games N          games to play (default 4)
+//   --tc BASE+INC      clock per side and increment per move, in seconds
+//                      (default 1+0.02)
+//   --max-plies N      a game still going after N half-moves is adjudicated a
+//                      draw (default 200)
+//   --margin-ms N      a move may overrun the clock by this much before it
+//                      loses on time: pipe latency, scheduling, an emulator's
+//                      slower start (default 100)
+//   --answer-s N       seconds an engine may take to answer beyond its clock
+//                      (a reply to "uci" or "isready", or "bestmove" after
+//                      the clock has run out) before it counts as hung
+//                      (default 20)
+//   --parallel N       games played at the same time (default 1)
+//   --setoption N=V    sent as "setoption name N value V" before each game
+//                      (repeatable)
+//   --pgn FILE         write every game to FILE in PGN
+//   --times FILE       write one line per move to FILE: game, ply, side, the
+//                      clock given (ms), the time used (ms), the move
+//   --quiet            no line per game, only the summary
+//
+// The protocol, per game: "uci"/"uciok", the options, "isready"/"readyok",
+// "ucinewgame", "isready"/"readyok"; per move "position startpos moves ...",
+// "isready"/"readyok", then "go wtime W btime B winc I binc I".  The time from
+// writing "go" to reading "bestmove" is charged to the side to move, which
+// then gets the increment.  At the end "quit", and the process must exit with
+// status 0.
+//
+// Failures: a bestmove that is not a legal move (chess.js), a move that
+// overruns its clock by more than the margin, a process that exits or is
+// killed before "quit", does not exit with status 0 after it, writes anything
+// on stderr, or does not answer in time.  The summary counts games, moves,
+// illegal moves, time losses and crashes/timeouts; the exit status is non-zero
+// when any of the last three is.
+"use strict";
+
+const { spawn } = require("child_process");
+const fs = require("fs");
+const { Chess } = require("chess.js");
+
+// Short opening lines (in coordinate notation) so that the games differ.
+const OPENINGS = [
+    { name: "Ruy Lopez", moves: "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6" },
+    { name: "Sicilian", moves: "e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4" },
+    { name: "French", moves: "e2e4 e7e6 d2d4 d7d5 b1c3 g8f6" },
+    { name: "Caro-Kann", moves: "e2e4 c7c6 d2d4 d7d5 e4d5 c6d5" },
+    { name: "Queen's Gambit", moves: "d2d4 d7d5 c2c4 e7e6 b1c3 g8f6" },
+    { name: "King's Indian", moves: "d2d4 g8f6 c2c4 g7g6 b1c3 f8g7 e2e4 d7d6" },
+    { name: "English", moves: "c2c4 e7e5 b1c3 g8f6 g2g3 d7d5" },
+    { name: "Scandinavian", moves: "e2e4 d7d5 e4d5 d8d5 b1c3 d5a5" },
+    { name: "King's Gambit", moves: "e2e4 e7e5 f2f4 e5f4 g1f3 g7g5" },
+    { name: "Dutch", moves: "d2d4 f7f5 g2g3 g8f6 f1g2 e7e6" },
+    { name: "Pirc", moves: "e2e4 d7d6 d2d4 g8f6 b1c3 g7g6 f2f4" },
+    { name: "Two Knights", moves: "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 f3g5 d7d5 e4d5" },
+];
+
+class UsageError extends Error {}
+
+// A small deterministic generator (mulberry32), so that a run can be repeated.
+function seededRandom(seed) {
+    let state = (0x9e3779b9 * seed) >>> 0;
+    return () => {
+        state = (state + 0x6d2b79f5) >>> 0;
+        let t = state;
+        t = Math.imul(t ^ (t >>> 15), t | 1);
+        t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+        return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+}
+
+function parseArgs(argv) {
+    const opts = {
+        games: 4, baseMs: 1000, incMs: 20, maxPlies: 200, marginMs: 100, answerMs: 20000, parallel: 1,
+        setoptions: [], pgn: null, times: null, quiet: false, commands: [],
+    };
+    let i = 0;
+    const value = (name) => {
+        if (i + 1 >= argv.length) throw new UsageError(`${name} needs a value`);
+        return argv[++i];
+    };
+    const number = (name, text, min) => {
+        const n = Number(text);
+        if (!Number.isFinite(n) || n < min) throw new UsageError(`${name}: not a number >= ${min}: ${text}`);
+        return n;
+    };
+    for (; i < argv.length; i++) {
+        const a = argv[i];
+        if (a === "--") break;
+        switch (a) {
+            case "--games": opts.games = Math.floor(number(a, value(a), 1)); break;
+            case "--tc": {
+                const m = /^(\d+(?:\.\d+)?)\+(\d+(?:\.\d+)?)$/.exec(value(a));
+                if (!m) throw new UsageError("--tc wants BASE+INC in seconds, e.g. 2+0.05");
+                opts.baseMs = Math.round(Number(m[1]) * 1000);
+                opts.incMs = Math.round(Number(m[2]) * 1000);
+                if (opts.baseMs < 1) throw new UsageError("--tc: the base time must be positive");
+                break;
+            }
+            case "--max-plies": opts.maxPlies = Math.floor(number(a, value(a), 1)); break;
+            case "--margin-ms": opts.marginMs = number(a, value(a), 0); break;
+            case "--answer-s": opts.answerMs = number(a, value(a), 1) * 1000; break;
+            case "--parallel": opts.parallel = Math.floor(number(a, value(a), 1)); break;
+            case "--setoption": {
+                const m = /^([^=]+)=(.*)$/.exec(value(a));
+                if (!m) throw new UsageError("--setoption wants NAME=VALUE");
+                opts.setoptions.push([m[1], m[2]]);
+                break;
+            }
+            case "--pgn": opts.pgn = value(a); break;
+            case "--times": opts.times = value(a); break;
+            case "--quiet": opts.quiet = true; break;
+            default: throw new UsageError(`unknown option ${a}`);
+        }
+    }
+    // The engine commands: `-- CMD...` once or twice.
+    let current = null;
+    for (; i < argv.length; i++) {
+        if (argv[i] === "--") {
+            current = [];
+            opts.commands.push(current);
+        } else current.push(argv[i]);
+    }
+    if (!opts.commands.length || !opts.commands[0].length) throw new UsageError("no engine command after --");
+    if (opts.commands.length > 2 || opts.commands.some((c) => !c.length)) throw new UsageError("one or two engine commands");
+    if (opts.commands.length === 1) opts.commands.push(opts.commands[0]);
+    return opts;
+}
+
+const nowMs = () => Number(process.hrtime.bigint()) / 1e6;
+
+// A failure of the engine, already counted under `kind`: "illegal", "time" or
+// "crash".
+class EngineFault extends Error {
+    constructor(kind, message, engine) {
+        super(message);
+        this.kind = kind;
+        this.engine = engine;
+    }
+}
+
+// One engine process: lines in, lines out, and how it ended.
+class Engine {
+    constructor(command, label) {
+        this.label = label;
+        this.command = command;
+        this.recent = [];   // the last lines it printed, for reports
+        this.stderr = "";
+        this.waiter = null;
+        this.exited = null; // {code, signal} once it has ended
+        this.quitting = false;
+        this.child = spawn(command[0], command.slice(1), { stdio: ["pipe", "pipe", "pipe"] });
+        this.exitPromise = new Promise((resolve) => {
+            // "close" comes once the output pipes are drained too, so that
+            // nothing the process wrote before it ended is missed.
+            this.child.on("close", (code, signal) => {
+                if (this.exited) return;
+                this.exited = { code, signal };
+                this.fail(new EngineFault("crash", `${this.label} ${this.quitting ? "ended" : "exited before \"quit\""}` +
+                    ` (${signal ? `signal ${signal}` : `status ${code}`})`, this));
+                resolve(this.exited);
+            });
+        });
+        this.child.on("error", (err) => {
+            this.spawnError = err;
+            this.fail(new EngineFault("crash", `${this.label}: cannot run ${command.join(" ")}: ${err.message}`, this));
+        });
+        this.child.stdin.on("error", () => {}); // a closed pipe shows as the exit
+        let partial = "";
+        this.child.stdout.setEncoding("latin1");
+        this.child.stdout.on("data", (chunk) => {
+            const at = nowMs();
+            partial += chunk;
+            let nl;
+            while ((nl = partial.indexOf("\n")) >= 0) {
+                const line = partial.slice(0, nl).replace(/\r$/, "");
+                partial = partial.slice(nl + 1);
+                this.onLine(line, at);
+            }
+        });
+        this.child.stderr.setEncoding("latin1");
+        this.child.stderr.on("data", (chunk) => { this.stderr += chunk; });
+    }
+
+    onLine(line, at) {
+        this.recent.push(line);
+        if (this.recent.length > 20) this.recent.shift();
+        if (this.waiter && this.waiter.test(line)) {
+            const w = this.waiter;
+            this.waiter = null;
+            clearTimeout(w.timer);
+            w.resolve({ line, at });
+        }
+    }
+
+    fail(err) {
+        if (!this.waiter) return;
+        const w = this.waiter;
+        this.waiter = null;
+        clearTimeout(w.timer);
+        w.reject(err);
+    }
+
+    send(line) {
+        if (this.exited) throw new EngineFault("crash", `${this.label} has ended before "${line}" could be sent`, this);
+        this.child.stdin.write(line + "\n");
+        return nowMs();
+    }
+
+    // The next line that `test` accepts, within `ms` milliseconds.
+    expect(test, ms, what) {
+        if (this.exited || this.spawnError) {
+            return Promise.reject(new EngineFault("crash", `${this.label} has ended before sending ${what}`, this));
+        }
+        return new Promise((resolve, reject) => {
+            const timer = setTimeout(() => {
+                this.waiter = null;
+                reject(new EngineFault("crash", `${this.label} did not answer with ${what} within ${Math.round(ms)} ms`, this));
+            }, ms);
+            this.waiter = { test, resolve, reject, timer };
+        });
+    }
+
+    async handshake(opts) {
+        this.send("uci");
+        await this.expect((l) => l === "uciok", opts.answerMs, '"uciok"');
+        for (const [name, value] of opts.setoptions) this.send(`setoption name ${name} value ${value}`);
+        await this.ready(opts);
+    }
+
+    async ready(opts) {
+        this.send("isready");
+        await this.expect((l) => l === "readyok", opts.answerMs, '"readyok"');
+    }
+
+    // Sends "quit" and waits for the exit; kills the process if it lingers.
+    // Returns why the ending was not clean, or null.
+    async quit(opts) {
+        if (this.exited) return `${this.label} had exited before "quit"`;
+        this.quitting = true;
+        try { this.child.stdin.write("quit\n"); this.child.stdin.end(); } catch { /* it shows as the exit */ }
+        let lingered = false;
+        const timer = setTimeout(() => {
+            lingered = true;
+            this.child.kill("SIGKILL");
+        }, opts.answerMs);
+        const { code, signal } = await this.exitPromise;
+        clearTimeout(timer);
+        if (lingered) return `${this.label} did not exit within ${opts.answerMs} ms of "quit"`;
+        if (signal) return `${this.label} was killed by ${signal} after "quit"`;
+        if (code !== 0) return `${this.label} exited with status ${code} after "quit"`;
+        return null;
+    }
+
+    kill() {
+        if (!this.exited) this.child.kill("SIGKILL");
+        return this.exitPromise;
+    }
+}
+
+function describeEngineState(engine) {
+    const lines = engine.recent.slice(-8).map((l) => `      | ${l}`);
+    const err = engine.stderr.trim().split("\n").slice(-12).filter(Boolean).map((l) => `      ! ${l}`);
+    return [...lines, ...err].join("\n");
+}
+
+async function playGame(index, opts, stats) {
+    const opening = OPENINGS[index % OPENINGS.length];
+    // Engines 0 and 1 swap colours from one game to the next.
+    const whiteEngine = index % 2;
+    const engines = [0, 1].map((e) => new Engine(opts.commands[e], `engine ${e + 1} (${e === whiteEngine ? "white" : "black"})`));
+    const byColor = { w: engines[whiteEngine], b: engines[1 - whiteEngine] };
+    const chess = new Chess();
+    const moves = [];
+    for (const m of opening.moves.split(" ")) {
+        chess.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
+        moves.push(m);
+    }
+    // Once every line has been played, later games add random moves to it
+    // (the same ones on every run), one more each round.
+    const random = seededRandom(index + 1);
+    const extra = Math.floor(index / OPENINGS.length);
+    for (let k = extra; k > 0 && !chess.isGameOver(); k--) {
+        const legal = chess.moves({ verbose: true });
+        const m = legal[Math.floor(random() * legal.length)];
+        chess.move(m);
+        moves.push(m.lan);
+    }
+    const clock = { w: opts.baseMs, b: opts.baseMs };
+    const game = {
+        index, opening: opening.name + (extra ? ` + ${extra} random` : ""), white: whiteEngine + 1, result: "*", reason: "", plies: 0, fault: null,
+        maxUse: 0, maxUseClock: 0, engineMoves: 0, times: [],
+    };
+
+    try {
+        await Promise.all(engines.map((e) => e.handshake(opts)));
+        for (const e of engines) e.send("ucinewgame");
+        await Promise.all(engines.map((e) => e.ready(opts)));
+
+        for (;;) {
+            if (chess.isGameOver()) {
+                if (chess.isCheckmate()) {
+                    game.result = chess.turn() === "w" ? "0-1" : "1-0";
+                    game.reason = "checkmate";
+                } else {
+                    game.result = "1/2-1/2";
+                    game.reason = chess.isStalemate() ? "stalemate" : chess.isThreefoldRepetition() ? "threefold repetition"
+                        : chess.isInsufficientMaterial() ? "insufficient material" : "fifty-move rule";
+                }
+                break;
+            }
+            if (moves.length >= opts.maxPlies) {
+                game.result = "1/2-1/2";
+                game.reason = `adjudicated after ${opts.maxPlies} plies`;
+                break;
+            }
+            const side = chess.turn();
+            const engine = byColor[side];
+            engine.send(moves.length ? `position startpos moves ${moves.join(" ")}` : "position startpos");
+            await engine.ready(opts);
+
+            const given = clock[side];
+            const go = `go wtime ${Math.floor(clock.w)} btime ${Math.floor(clock.b)} winc ${opts.incMs} binc ${opts.incMs}`;
+            const sent = engine.send(go);
+            const { line, at } = await engine.expect((l) => /^bestmove(\s|$)/.test(l), given + opts.marginMs + opts.answerMs,
+                '"bestmove"');
+            const used = at - sent;
+            const text = line.split(/\s+/)[1] || "";
+            const legal = chess.moves({ verbose: true }).find((m) => m.lan === text);
+            stats.moves++;
+            game.engineMoves++;
+            game.times.push(`${index + 1} ${moves.length + 1} ${side} ${Math.floor(given)} ${used.toFixed(1)} ${text}`);
+            if (used > game.maxUse) {
+                game.maxUse = used;
+                game.maxUseClock = given;
+            }
+            if (!legal) {
+                throw new EngineFault("illegal", `${engine.label} played "${line}", not a legal move in ${chess.fen()}`,
+                    engine);
+            }
+            if (used > given + opts.marginMs) {
+                throw new EngineFault("time", `${engine.label} used ${used.toFixed(0)} ms with ${Math.floor(given)} ms on its` +
+                    ` clock (margin ${opts.marginMs} ms), ply ${moves.length + 1}: ${go}`, engine);
+            }
+            if (used > given) {
+                // Over the clock but within the margin: counted, not failed.
+                stats.nearMisses++;
+                stats.worstOverrun = Math.max(stats.worstOverrun, used - given);
+            }
+            clock[side] = Math.max(given - used, 0) + opts.incMs;
+            chess.move(legal);
+            moves.push(text);
+        }
+    } catch (err) {
+        if (!(err instanceof EngineFault)) throw err;
+        game.fault = err;
+        // A fault decides the game against the side that made it.
+        game.result = err.engine ? (err.engine === byColor.w ? "0-1" : "1-0") : "*";
+        game.reason = err.kind === "time" ? "loss on time" : err.kind === "illegal" ? "illegal move" : "engine failure";
+    }
+
+    // Ending the sessions: "quit", a clean exit and a quiet stderr from both.
+    if (game.fault) {
+        await Promise.all(engines.map((e) => e.kill()));
+    } else {
+        const endings = await Promise.all(engines.map((e) => e.quit(opts)));
+        const k = endings.findIndex((why) => why);
+        const noisy = engines.find((e) => e.stderr.length);
+        if (k >= 0) game.fault = new EngineFault("crash", endings[k], engines[k]);
+        else if (noisy) game.fault = new EngineFault("crash", `${noisy.label} wrote on stderr`, noisy);
+    }
+    if (game.fault) {
+        game.faultState = engines.map(describeEngineState);
+        stats[{ illegal: "illegal", time: "timeLosses", crash: "crashes" }[game.fault.kind]]++;
+    }
+
+    game.plies = moves.length;
+    const pgnGame = new Chess();
+    for (const m of moves) pgnGame.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
+    pgnGame.setHeader("Event", "Pellark self-play");
+    pgnGame.setHeader("Round", String(index + 1));
+    pgnGame.setHeader("White", `engine ${whiteEngine + 1}: ${opts.commands[whiteEngine].join(" ")}`);
+    pgnGame.setHeader("Black", `engine ${2 - whiteEngine}: ${opts.commands[1 - whiteEngine].join(" ")}`);
+    pgnGame.setHeader("Opening", opening.name);
+    pgnGame.setHeader("PlyCount", String(moves.length));
+    pgnGame.setHeader("TimeControl", `${opts.baseMs / 1000}+${opts.incMs / 1000}`);
+    pgnGame.setHeader("Result", game.result);
+    pgnGame.setHeader("Termination", game.reason);
+    game.pgn = pgnGame.pgn();
+    return game;
+}
+
+function report(game, opts) {
+    if (opts.quiet && !game.fault) return;
+    const use = `longest move ${game.maxUse.toFixed(0)} ms with ${Math.floor(game.maxUseClock)} ms left`;
+    console.log(`game ${game.index + 1}: ${game.opening}, engine ${game.white} white: ${game.result} (${game.reason}),` +
+        ` ${game.plies} plies, ${use}`);
+    if (game.fault) {
+        console.log(`  FAIL: ${game.fault.message}`);
+        for (const s of game.faultState || []) if (s) console.log(s);
+    }
+}
+
+async function main() {
+    let opts;
+    try {
+        opts = parseArgs(process.argv.slice(2));
+    } catch (err) {
+        if (!(err instanceof UsageError)) throw err;
+        console.error(`referee: ${err.message}`);
+        console.error("usage: node referee.js [--games N] [--tc BASE+INC] [--max-plies N] [--margin-ms N] [--answer-s N]" +
+            " [--parallel N] [--setoption NAME=VALUE] [--pgn FILE] [--times FILE] [--quiet] -- COMMAND... [-- COMMAND2...]");
+        process.exit(2);
+    }
+    const stats = { moves: 0, illegal: 0, timeLosses: 0, crashes: 0, nearMisses: 0, worstOverrun: 0 };
+    const started = nowMs();
+    console.log(`referee: ${opts.games} game(s), ${opts.baseMs / 1000}+${opts.incMs / 1000} s, ${opts.parallel} at a time;` +
+        ` engine 1: ${opts.commands[0].join(" ")}; engine 2: ${opts.commands[1].join(" ")}`);
+
+    const games = new Array(opts.games);
+    let next = 0;
+    const worker = async () => {
+        while (next < opts.games) {
+            const i = next++;
+            games[i] = await playGame(i, opts, stats);
+            report(games[i], opts);
+        }
+    };
+    await Promise.all(Array.from({ length: Math.min(opts.parallel, opts.games) }, worker));
+
+    if (opts.pgn) fs.writeFileSync(opts.pgn, games.map((g) => g.pgn).join("\n\n") + "\n");
+    if (opts.times) fs.writeFileSync(opts.times, games.map((g) => g.times.join("\n")).join("\n") + "\n");
+    const tally = { "1-0": 0, "0-1": 0, "1/2-1/2": 0, "*": 0 };
+    for (const g of games) tally[g.result]++;
+    const failed = games.filter((g) => g.fault).length;
+    const seconds = ((nowMs() - started) / 1000).toFixed(1);
+    console.log(`referee: games ${games.length}, moves ${stats.moves}, illegal moves ${stats.illegal},` +
+        ` time losses ${stats.timeLosses}, crashes/timeouts ${stats.crashes}`);
+    console.log(`referee: white won ${tally["1-0"]}, black won ${tally["0-1"]}, drawn ${tally["1/2-1/2"]},` +
+        ` unfinished ${tally["*"]}; moves over the clock within the ${opts.marginMs} ms margin: ${stats.nearMisses}` +
+        (stats.nearMisses ? ` (at most ${stats.worstOverrun.toFixed(0)} ms over)` : "") + `; ${seconds} s`);
+    console.log(`selfplay: ${games.length - failed} passed, ${failed} failed`);
+    process.exitCode = stats.illegal || stats.timeLosses || stats.crashes ? 1 : 0;
+}
+
+main().catch((err) => {
+    console.error(`referee: internal error: ${err.stack || err}`);
+    process.exit(3);
+});

@@ -1,0 +1,86 @@
+// The referee's own tests: a stand-in engine (fake_engine.js) that misbehaves
+// in one way per case, and what the referee must make of it.
+//
+//   node --test tests/selfplay/
+"use strict";
+
+const { describe, it } = require("node:test");
+const assert = require("node:assert");
+const { execFile } = require("node:child_process");
+const path = require("node:path");
+
+const referee = path.join(__dirname, "referee.js");
+const fake = path.join(__dirname, "fake_engine.js");
+
+// Short games on a short clock; the referee's time-outs are short too, so that
+// the hanging cases end quickly.
+const BASE = ["--games", "1", "--tc", "0.5+0.01", "--max-plies", "12", "--margin-ms", "100", "--answer-s", "1"];
+
+function runReferee(args) {
+    return new Promise((resolve) => {
+        execFile(process.execPath, [referee, ...BASE, ...args], { timeout: 60000 }, (err, stdout, stderr) => {
+            resolve({ code: err ? err.code : 0, stdout, stderr });
+        });
+    });
+}
+
+function counts(stdout) {
+    const m = /games (\d+), moves (\d+), illegal moves (\d+), time losses (\d+), crashes\/timeouts (\d+)/.exec(stdout);
+    assert.ok(m, `no summary in:\n${stdout}`);
+    const [games, moves, illegal, time, crash] = m.slice(1).map(Number);
+    return { games, moves, illegal, time, crash };
+}
+
+//   mode: how the second engine misbehaves (the first one always plays well)
+//   at: at which of its "go" commands
+//   fault: which count must be 1 (none: the run passes)
+//   text: what the failure report must say
+const CASES = [
+    { mode: "good", fault: null },
+    { mode: "illegal", at: 2, fault: "illegal", text: /engine 2 \(black\) played "bestmove [a-h][1-8][a-h][1-8]", not a legal move/ },
+    { mode: "garbage", fault: "illegal", text: /played "bestmove", not a legal move/ },
+    { mode: "slow", at: 3, fault: "time", text: /engine 2 \(black\) used \d+ ms with \d+ ms on its clock/ },
+    { mode: "hang", at: 2, fault: "crash", text: /engine 2 \(black\) did not answer with "bestmove"/ },
+    { mode: "crash", at: 2, fault: "crash", text: /engine 2 \(black\) exited before "quit" \(status 3\)/ },
+    { mode: "abort", fault: "crash", text: /engine 2 \(black\) exited before "quit" \(signal SIGABRT\)/ },
+    { mode: "badexit", fault: "crash", text: /engine 2 \(black\) exited with status 1 after "quit"/ },
+    { mode: "stderr", at: 2, fault: "crash", text: /engine 2 \(black\) wrote on stderr/ },
+    { mode: "noquit", fault: "crash", text: /engine 2 \(black\) did not exit within 1000 ms of "quit"/ },
+    { mode: "deaf", fault: "crash", text: /engine 2 \(black\) did not answer with "uciok"/ },
+];
+
+describe("referee", { concurrency: true }, () => {
+    for (const c of CASES) {
+        it(`${c.mode}${c.fault ? ` is a ${c.fault} failure` : " passes"}`, async () => {
+            const r = await runReferee(["--", process.execPath, fake, "good", "--", process.execPath, fake, c.mode,
+                String(c.at || 1)]);
+            const n = counts(r.stdout);
+            const expected = { illegal: 0, time: 0, crash: 0 };
+            if (c.fault) expected[c.fault] = 1;
+            assert.deepStrictEqual({ illegal: n.illegal, time: n.time, crash: n.crash }, expected, r.stdout);
+            assert.strictEqual(n.games, 1);
+            assert.strictEqual(r.code, c.fault ? 1 : 0, r.stdout + r.stderr);
+            if (c.text) assert.match(r.stdout, c.text);
+            assert.match(r.stdout, c.fault ? /selfplay: 0 passed, 1 failed/ : /selfplay: 1 passed, 0 failed/);
+        });
+    }
+
+    it("plays every game to its end and alternates the colours", async () => {
+        const r = await runReferee(["--games", "3", "--", process.execPath, fake, "good"]);
+        assert.strictEqual(r.code, 0, r.stdout + r.stderr);
+        const n = counts(r.stdout);
+        assert.strictEqual(n.games, 3);
+        // 12 plies per game, of which the opening line played some.
+        assert.ok(n.moves > 0 && n.moves <= 3 * 12, r.stdout);
+        assert.match(r.stdout, /game 1: Ruy Lopez, engine 1 white/);
+        assert.match(r.stdout, /game 2: Sicilian, engine 2 white/);
+        assert.match(r.stdout, /game 3: French, engine 1 white/);
+        assert.match(r.stdout, /adjudicated after 12 plies/);
+    });
+
+    it("refuses a command line without an engine", async () => {
+        const r = await runReferee([]);
+        assert.strictEqual(r.code, 2);
+        assert.match(r.stderr, /no engine command/);
+    });
+});
