@@ -341,6 +341,12 @@ void cmd_perft(const char* line)
         std::printf("perft(): negative depth \"%s\"\n", word);
         return;
     }
+    // Each level plays a move on the state stack; the game and a full-depth
+    // search are what the stack is sized for.
+    if (depth > MAX_PLY) {
+        std::printf("perft(): depth \"%s\" is more than %d\n", word, MAX_PLY);
+        return;
+    }
     ensure_loaded();
     const std::uint64_t start = process_clock();
     const std::uint64_t n = perft(&B, depth, 0);
