@@ -268,7 +268,7 @@ void cmd_position(const char* line)
     const char* fen = std::strstr(rest, "fen ");
     const char* moves = std::strstr(rest, "moves ");
 
-    char canonical[128] = "";
+    char canonical[FEN_SIZE] = "";
     if (fen) {
         fen += 4;
         char dropped[256];
@@ -476,90 +476,111 @@ std::int64_t go_budget(std::int64_t time, std::int64_t inc, std::int64_t movetim
     return budget == 0 && time + inc >= 1 ? 1 : budget;
 }
 
-const char* fen_check(const char* text, char* canonical, char* dropped, int dropped_size)
-{
-    int piece[64], color[64];
-    for (int sq = 0; sq < 64; ++sq)
-        piece[sq] = NoPiece, color[sq] = 2;
-    const char* s = text;
+namespace {
 
-    int r = 7, f = 0;
+// The fields of a FEN text, as far as the engine reads them.
+struct FenFields {
+    int piece[64];
+    int color[64];
+    int placement_length;
+    int turn;
+    int crights;
+    int epsq;
+};
+
+const char* parse_placement(const char* text, FenFields* f)
+{
+    for (int sq = 0; sq < 64; ++sq)
+        f->piece[sq] = NoPiece, f->color[sq] = 2;
+    int r = 7, file = 0;
+    const char* s = text;
     for (; *s && *s != ' '; ++s) {
         const char c = *s;
         if ('1' <= c && c <= '8') {
-            f += c - '0';
-            if (f > 8)
+            file += c - '0';
+            if (file > 8)
                 return "a rank holds more than 8 squares";
         } else if (c == '/') {
-            if (f != 8)
+            if (file != 8)
                 return "a rank does not hold 8 squares";
             if (r == 0)
                 return "more than 8 ranks";
             --r;
-            f = 0;
+            file = 0;
         } else {
             const char* upper = std::strchr(PieceLabel[White], c);
             const char* lower = std::strchr(PieceLabel[Black], c);
-            if (!c || (!upper && !lower))
+            if (!upper && !lower)
                 return "unexpected character in the piece placement";
-            if (f >= 8)
+            if (file >= 8)
                 return "a rank holds more than 8 squares";
-            piece[square(r, f)] = upper ? int(upper - PieceLabel[White]) : int(lower - PieceLabel[Black]);
-            color[square(r, f)] = upper ? White : Black;
-            ++f;
+            const int sq = square(r, file++);
+            f->piece[sq] = upper ? int(upper - PieceLabel[White]) : int(lower - PieceLabel[Black]);
+            f->color[sq] = upper ? White : Black;
         }
     }
-    if (r != 0 || f != 8)
+    if (r != 0 || file != 8)
         return "the piece placement does not cover 8 ranks of 8 squares";
+    f->placement_length = int(s - text);
+    return nullptr;
+}
+
+// The side to move, castling and en passant fields, each after one space.
+const char* parse_state_fields(const char* s, FenFields* f)
+{
     if (*s != ' ')
         return "the text ends before the side to move";
     ++s;
     if (*s != 'w' && *s != 'b')
         return "the side to move is not w or b";
-    const int turn = *s == 'w' ? White : Black;
-    ++s;
+    f->turn = *s++ == 'w' ? White : Black;
     if (*s != ' ' || s[1] == ' ' || !s[1])
         return "expected a single space after the side to move";
     ++s;
 
-    int crights = 0;
+    f->crights = 0;
     if (*s == '-')
         ++s;
     else {
         for (int i = 0; i < 4; ++i)
             if (*s == "KQkq"[i]) {
-                crights |= 1 << i;
+                f->crights |= 1 << i;
                 ++s;
             }
-        if (!crights)
+        if (!f->crights)
             return "the castling field is neither - nor letters from KQkq";
     }
     if (*s != ' ')
         return "the castling field is not K, Q, k, q in this order followed by a single space";
     ++s;
 
-    int epsq = NoSquare;
+    f->epsq = NoSquare;
     if (*s == '-')
         ++s;
     else {
         if (*s < 'a' || *s > 'h' || s[1] < '1' || s[1] > '8')
             return "the en passant field is neither - nor a square";
-        epsq = square(s[1] - '1', s[0] - 'a');
+        f->epsq = square(s[1] - '1', s[0] - 'a');
         s += 2;
     }
     if (*s && *s != ' ')
         return "unexpected text after the en passant field";
+    return nullptr;
+}
 
+// Positions the engine cannot play, whatever the moves that led there.
+const char* check_material(const FenFields& f)
+{
     int kings[2] = {0, 0}, king_sq[2] = {0, 0}, count[2][6] = {};
     for (int sq = 0; sq < 64; ++sq) {
-        if (piece[sq] == NoPiece)
+        if (f.piece[sq] == NoPiece)
             continue;
-        ++count[color[sq]][piece[sq]];
-        if (piece[sq] == King) {
-            ++kings[color[sq]];
-            king_sq[color[sq]] = sq;
+        ++count[f.color[sq]][f.piece[sq]];
+        if (f.piece[sq] == King) {
+            ++kings[f.color[sq]];
+            king_sq[f.color[sq]] = sq;
         }
-        if (piece[sq] == Pawn && (rank(sq) == Rank1 || rank(sq) == Rank8))
+        if (f.piece[sq] == Pawn && (rank(sq) == Rank1 || rank(sq) == Rank8))
             return "a pawn stands on the first or last rank";
     }
     for (int c = White; c <= Black; ++c) {
@@ -569,19 +590,25 @@ const char* fen_check(const char* text, char* canonical, char* dropped, int drop
         const int pieces = pawns + count[c][Knight] + count[c][Bishop] + count[c][Rook] + count[c][Queen] + 1;
         if (pieces > 16 || pawns > 8)
             return "a side has more than 16 pieces or more than 8 pawns";
+        // Every piece beyond the initial set is a promoted pawn; this also
+        // keeps the number of legal moves within a move list.
         int promoted = count[c][Queen] > 1 ? count[c][Queen] - 1 : 0;
         for (int p = Knight; p <= Rook; ++p)
             promoted += count[c][p] > 2 ? count[c][p] - 2 : 0;
         if (promoted > 8 - pawns)
             return "a side has more promoted pieces than missing pawns";
     }
-
     // Kings never give check, so two kings side by side would pass the test
     // for a side not to move in check while one of them could be taken.
     if (king_dist(king_sq[White], king_sq[Black]) <= 1)
         return "the kings stand next to each other";
+    return nullptr;
+}
 
-    // Rights and en passant squares that the board cannot honour are dropped.
+// Rights and en passant squares that the board cannot honour: the generator
+// trusts them, so they are dropped.
+void drop_unusable(FenFields* f, char* dropped, int dropped_size)
+{
     char* d = dropped;
     const char* const dropped_end = dropped + dropped_size;
     *d = '\0';
@@ -589,61 +616,49 @@ const char* fen_check(const char* text, char* canonical, char* dropped, int drop
     static constexpr int RightRook[4] = {H1, A1, H8, A8};
     for (int i = 0; i < 4; ++i) {
         const int c = i < 2 ? White : Black;
-        const bool ok = piece[RightKing[i]] == King && color[RightKing[i]] == c && piece[RightRook[i]] == Rook
-            && color[RightRook[i]] == c;
-        if ((crights & (1 << i)) && !ok) {
-            crights &= ~(1 << i);
+        const bool ok = f->piece[RightKing[i]] == King && f->color[RightKing[i]] == c
+            && f->piece[RightRook[i]] == Rook && f->color[RightRook[i]] == c;
+        if ((f->crights & (1 << i)) && !ok) {
+            f->crights &= ~(1 << i);
             d += std::snprintf(d, std::size_t(dropped_end - d), "%scastling right %c (king or rook not on its square)",
                                d == dropped ? "" : ", ", "KQkq"[i]);
         }
     }
-    if (epsq != NoSquare) {
-        const int them = opp_color(turn);
-        const int push = them == White ? 8 : -8;  // the direction the double-stepping pawn went
-        const bool ok = rank(epsq) == (turn == White ? Rank6 : Rank3) && piece[epsq + push] == Pawn
-            && color[epsq + push] == them && piece[epsq] == NoPiece && piece[epsq - push] == NoPiece;
-        if (!ok) {
-            std::snprintf(d, std::size_t(dropped_end - d), "%sen passant square %c%c (no pawn has just double-stepped past it)",
-                          d == dropped ? "" : ", ", 'a' + file(epsq), '1' + rank(epsq));
-            epsq = NoSquare;
-        }
-    }
-
-    char* out = canonical;
-    for (r = 7; r >= 0; --r) {
-        int empty = 0;
-        for (f = 0; f < 8; ++f) {
-            const int sq = square(r, f);
-            if (piece[sq] == NoPiece) {
-                ++empty;
-                continue;
-            }
-            if (empty)
-                *out++ = char('0' + empty);
-            empty = 0;
-            *out++ = PieceLabel[color[sq]][piece[sq]];
-        }
-        if (empty)
-            *out++ = char('0' + empty);
-        if (r)
-            *out++ = '/';
-    }
-    *out++ = ' ';
-    *out++ = turn == White ? 'w' : 'b';
-    *out++ = ' ';
-    if (!crights)
-        *out++ = '-';
-    for (int i = 0; i < 4; ++i)
-        if (crights & (1 << i))
-            *out++ = "KQkq"[i];
-    *out++ = ' ';
+    const int epsq = f->epsq;
     if (epsq == NoSquare)
-        *out++ = '-';
-    else {
-        *out++ = char('a' + file(epsq));
-        *out++ = char('1' + rank(epsq));
+        return;
+    const int them = opp_color(f->turn);
+    const int push = them == White ? 8 : -8;  // the way the double-stepping pawn went
+    const bool ok = rank(epsq) == (f->turn == White ? Rank6 : Rank3) && f->piece[epsq + push] == Pawn
+        && f->color[epsq + push] == them && f->piece[epsq] == NoPiece && f->piece[epsq - push] == NoPiece;
+    if (!ok) {
+        std::snprintf(d, std::size_t(dropped_end - d), "%sen passant square %c%c (no pawn has just double-stepped past it)",
+                      d == dropped ? "" : ", ", 'a' + file(epsq), '1' + rank(epsq));
+        f->epsq = NoSquare;
     }
-    *out = '\0';
+}
+
+}  // namespace
+
+const char* fen_check(const char* text, char* canonical, char* dropped, int dropped_size)
+{
+    static FenFields f;
+    const char* reason = parse_placement(text, &f);
+    if (!reason)
+        reason = parse_state_fields(text + f.placement_length, &f);
+    if (!reason)
+        reason = check_material(f);
+    if (reason)
+        return reason;
+    drop_unusable(&f, dropped, dropped_size);
+
+    char rights[5] = "-", ep[3] = "-";
+    for (int i = 0, n = 0; i < 4; ++i)
+        if (f.crights & (1 << i))
+            rights[n++] = "KQkq"[i], rights[n] = '\0';
+    if (f.epsq != NoSquare)
+        ep[0] = char('a' + file(f.epsq)), ep[1] = char('1' + rank(f.epsq)), ep[2] = '\0';
+    std::snprintf(canonical, FEN_SIZE, "%.*s %c %s %s", f.placement_length, text, f.turn == White ? 'w' : 'b', rights, ep);
     return nullptr;
 }
 

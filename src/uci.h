@@ -8,6 +8,7 @@
 
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr int LINE_SIZE = 4096;
+constexpr int FEN_SIZE = 96;  // the four fields of a FEN never need more than 82 bytes
 
 // The game may not grow past this many moves, so that a full-depth search and
 // its principal-variation walk always fit on the state stack.
@@ -30,7 +31,7 @@ bool execute_line(const char* line);
 std::int64_t go_budget(std::int64_t time, std::int64_t inc, std::int64_t movetime);
 
 // Checks FEN text from the command stream. Returns null and writes the FEN to
-// load into `canonical` (with unusable castling rights and en passant square
+// load into `canonical` (FEN_SIZE bytes, with unusable castling rights and en passant square
 // dropped, described in `dropped`, empty when nothing was), or returns the
 // reason the text is refused.
 const char* fen_check(const char* text, char* canonical, char* dropped, int dropped_size);
