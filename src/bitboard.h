@@ -37,16 +37,14 @@ extern Bitboard KingStormBB[2][64];
 extern Bitboard SegmentBB[64][64];
 extern Bitboard RayBB[64][64];
 
-extern const int BitScan[64];
-
 void bb_init();
 
-// De Bruijn scan: isolating the lowest bit leaves a power of two whose product
-// with the sequence has a distinct top six bits for every square.
+// The processor's own scan (tzcnt/bsf on x86, rbit and clz on ARM) beats a
+// multiplication and a table load; the result is the same on every target.
 inline int first_bit(Bitboard b)
 {
     assert(b);
-    return BitScan[((b & (0 - b)) * 0x218a392cd3d5dbfull) >> 58];
+    return __builtin_ctzll(b);
 }
 
 inline int pop_bit(Bitboard& b)

@@ -1,5 +1,7 @@
 #include "magic.h"
 
+#include "bitboard.h"
+
 bool MagicInitialized = false;
 
 std::uint64_t RookMask[64];
@@ -126,7 +128,7 @@ static int mask_squares(std::uint64_t mask, int* squares)
 {
     int n = 0;
     for (; mask; mask &= mask - 1)
-        squares[n++] = __builtin_ctzll(mask);
+        squares[n++] = first_bit(mask);
     return n;
 }
 
