@@ -123,7 +123,10 @@ run() {
         -dict=tests/fuzz/commands.dict -artifact_prefix="$out/artifacts/" -print_final_stats=1 \
         "${parallel[@]}" "$out/corpus" tests/fuzz/corpus/seed tests/fuzz/corpus/regress \
         >"$out/run.log" 2>&1 || rc=$?
-    grep -E '^(#[0-9]+ +DONE|stat::|Done [0-9]+ runs|INFO: fuzzed for)' "$out/run.log" || tail -n 5 "$out/run.log"
+    # The totals: the last progress line (executions so far, coverage, corpus)
+    # and libFuzzer's closing statistics.
+    grep -E '^#[0-9]+' "$out/run.log" | tail -n 1
+    grep -E '^(stat::|Done [0-9]+ runs|INFO: fuzzed for)' "$out/run.log" || tail -n 5 "$out/run.log"
     local found=0
     for a in "$out"/artifacts/*; do
         [ -f "$a" ] || continue

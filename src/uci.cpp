@@ -359,6 +359,8 @@ void cmd_perft(const char* line)
 
 void cmd_go(Words& words)
 {
+    // The clock runs from the moment "go" arrives: sizing the table counts too.
+    const std::int64_t go_start = wall_time_ms();
     if (!size_table_from_option() && !TT.count) {
         // Not even the configured table can be had: search with what fits.
         for (std::uint64_t mib = 16; !TT.count && mib; mib /= 2)
@@ -373,6 +375,7 @@ void cmd_go(Words& words)
     int depth = 0;
     static constexpr const char* Params[] = {"wtime", "btime", "winc", "binc", "movetime", "nodes", "depth"};
     std::int64_t* const targets[] = {&wtime, &btime, &winc, &binc, &movetime, &nodes};
+    bool clock_given[7] = {};  // [White] and [Black]: "wtime" and "btime" were sent
 
     for (const char* word; (word = words.next());) {
         int param = -1;
@@ -389,6 +392,7 @@ void cmd_go(Words& words)
             std::printf("parse_go(): missing argument for \"%s\"\n", word);
             return;
         }
+        clock_given[param] |= param < 2;
         if (param == 6)
             depth = parse_int(value);
         else if (param == 5)
@@ -399,7 +403,11 @@ void cmd_go(Words& words)
 
     ensure_loaded();
     const bool white = B.turn == White;
-    const std::int64_t budget = go_budget(white ? wtime : btime, white ? winc : binc, movetime);
+    std::int64_t budget = go_budget(white ? wtime : btime, white ? winc : binc, movetime, clock_given[B.turn]);
+    if (budget > 0) {
+        const std::int64_t spent = wall_time_ms() - go_start;
+        budget = budget > spent ? budget - spent : 1;
+    }
     Searching = true;
     const move m = id_loop(&B, budget, nodes > 0 ? std::uint64_t(nodes) : 0, depth);
     Searching = false;
@@ -465,15 +473,18 @@ Board BenchBoard;
 
 }  // namespace
 
-std::int64_t go_budget(std::int64_t time, std::int64_t inc, std::int64_t movetime)
+std::int64_t go_budget(std::int64_t time, std::int64_t inc, std::int64_t movetime, bool clock_given)
 {
-    std::int64_t budget = movetime;
     if (time + inc >= 1) {
         const std::int64_t share = inc + time / 40, reserve = time - 25;
-        budget = share < reserve ? share : reserve;
+        const std::int64_t budget = share < reserve ? share : reserve;
+        // A budget of exactly 0 would read as no limit at all.
+        return budget == 0 ? 1 : budget;
     }
-    // A budget of exactly 0 would read as no limit at all.
-    return budget == 0 && time + inc >= 1 ? 1 : budget;
+    if (movetime)
+        return movetime;
+    // A clock at zero or below (a GUI's lag) must not mean thinking forever.
+    return clock_given ? 1 : 0;
 }
 
 namespace {

@@ -27,8 +27,9 @@ void poll_input();
 // Runs one command line; false when the loop is to end.
 bool execute_line(const char* line);
 
-// The time budget of a "go" for the side to move, in milliseconds (0: none).
-std::int64_t go_budget(std::int64_t time, std::int64_t inc, std::int64_t movetime);
+// The time budget of a "go" for the side to move, in milliseconds (0: none);
+// `clock_given` says whether the side's clock time was sent at all.
+std::int64_t go_budget(std::int64_t time, std::int64_t inc, std::int64_t movetime, bool clock_given);
 
 // Checks FEN text from the command stream. Returns null and writes the FEN to
 // load into `canonical` (FEN_SIZE bytes, with unusable castling rights and en passant square

@@ -1,8 +1,10 @@
 // libFuzzer harness: one input is the whole standard input of one engine
-// session.  The bytes go into an in-memory file that replaces file descriptor
-// 0 while the command loop runs, exactly as a GUI's pipe would feed it (the
-// engine reads fd 0 itself), then fd 0 is restored and the engine's state is
-// reset for the next input.
+// session.  The bytes go into an in-memory file that takes the place of file
+// descriptor 0 (the pipe a GUI would use: the engine reads fd 0 itself) while
+// the command loop runs; then fd 0 is restored and the engine's state is reset
+// for the next input: front end, options, Verbose and the table, which starts
+// at StartHash MiB instead of the default size (a fresh table of the default
+// size costs each input tens of milliseconds of page faults).
 //
 // Build (see scripts/fuzz.sh):
 //   clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined \
@@ -162,7 +164,7 @@ void limit_line(char* line, std::size_t len, bool newline, Budget* budget)
         if (n >= MaxPerftDepth && budget->deep_perfts++ >= DeepPerftBudget)
             depth = MaxPerftDepth - 1;
         if (n > depth)
-            rewrite(line, len, "perft " + std::to_string(depth), "");  // "perft" and a number >= 4 fit
+            rewrite(line, len, "perft " + std::to_string(depth), "");  // never longer than the line it replaces
         return;
     }
     if (cmd == "setoption" && contains_hash(text) && largest_number(text, &n)) {
@@ -230,10 +232,8 @@ int input_file(const std::string& text)
     return fd;
 }
 
-// The state of a freshly started engine, but for the table size: it starts at
-// StartHashMiB instead of the default, since a fresh table of the default size
-// costs each input tens of milliseconds of page faults (an input can still ask
-// for up to MaxHashMiB).
+// The state of a freshly started engine, but for the table size (see the top
+// of this file; an input can still ask for up to MaxHashMiB).
 void reset_engine()
 {
     frontend_reset();

@@ -48,9 +48,9 @@ function onGo(line) {
                 return send(`bestmove ${empty}${empty === "a3" ? "a2" : "a3"}`);
             }
             case "garbage": return send("bestmove");
-            // Well past the clock and the referee's margin (100 ms in the
+            // Well past the clock and the referee's margin (300 ms in the
             // tests), well before its time-out for an engine that hangs.
-            case "slow": return setTimeout(() => send(`bestmove ${legalMove()}`), clock + 400);
+            case "slow": return setTimeout(() => send(`bestmove ${legalMove()}`), clock + 1000);
             case "hang": return undefined;
             case "crash": return process.exit(3);
             case "abort": return process.kill(process.pid, "SIGABRT");

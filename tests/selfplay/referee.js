@@ -19,10 +19,11 @@
 //   --margin-ms N      a move may overrun the clock by this much before it
 //                      loses on time: pipe latency, scheduling, an emulator's
 //                      slower start (default 100)
-//   --answer-s N       seconds an engine may take to answer beyond its clock
-//                      (a reply to "uci" or "isready", or "bestmove" after
-//                      the clock has run out) before it counts as hung
-//                      (default 20)
+//   --startup-s N      seconds a new engine process may take to answer "uci"
+//                      (default 60)
+//   --answer-s N       seconds an engine may take to answer "isready", to end
+//                      after "quit", or to send "bestmove" after its clock has
+//                      run out, before it counts as hung (default 20)
 //   --parallel N       games played at the same time (default 1)
 //   --setoption N=V    sent as "setoption name N value V" before each game
 //                      (repeatable)
@@ -82,7 +83,7 @@ function seededRandom(seed) {
 
 function parseArgs(argv) {
     const opts = {
-        games: 4, baseMs: 1000, incMs: 20, maxPlies: 200, marginMs: 100, answerMs: 20000, parallel: 1,
+        games: 4, baseMs: 1000, incMs: 20, maxPlies: 200, marginMs: 100, startupMs: 60000, answerMs: 20000, parallel: 1,
         setoptions: [], pgn: null, times: null, quiet: false, commands: [],
     };
     let i = 0;
@@ -110,6 +111,7 @@ function parseArgs(argv) {
             }
             case "--max-plies": opts.maxPlies = Math.floor(number(a, value(a), 1)); break;
             case "--margin-ms": opts.marginMs = number(a, value(a), 0); break;
+            case "--startup-s": opts.startupMs = number(a, value(a), 1) * 1000; break;
             case "--answer-s": opts.answerMs = number(a, value(a), 1) * 1000; break;
             case "--parallel": opts.parallel = Math.floor(number(a, value(a), 1)); break;
             case "--setoption": {
@@ -234,7 +236,7 @@ class Engine {
 
     async handshake(opts) {
         this.send("uci");
-        await this.expect((l) => l === "uciok", opts.answerMs, '"uciok"');
+        await this.expect((l) => l === "uciok", opts.startupMs, '"uciok"');
         for (const [name, value] of opts.setoptions) this.send(`setoption name ${name} value ${value}`);
         await this.ready(opts);
     }
@@ -420,7 +422,7 @@ async function main() {
         if (!(err instanceof UsageError)) throw err;
         console.error(`referee: ${err.message}`);
         console.error("usage: node referee.js [--games N] [--tc BASE+INC] [--max-plies N] [--margin-ms N] [--answer-s N]" +
-            " [--parallel N] [--setoption NAME=VALUE] [--pgn FILE] [--times FILE] [--quiet] -- COMMAND... [-- COMMAND2...]");
+            " [--startup-s N] [--parallel N] [--setoption NAME=VALUE] [--pgn FILE] [--times FILE] [--quiet] -- COMMAND... [-- COMMAND2...]");
         process.exit(2);
     }
     const stats = { moves: 0, illegal: 0, timeLosses: 0, crashes: 0, nearMisses: 0, worstOverrun: 0 };

@@ -12,13 +12,15 @@ const path = require("node:path");
 const referee = path.join(__dirname, "referee.js");
 const fake = path.join(__dirname, "fake_engine.js");
 
-// Short games on a short clock; the referee's time-outs are short too, so that
-// the hanging cases end quickly.
-const BASE = ["--games", "1", "--tc", "0.5+0.01", "--max-plies", "12", "--margin-ms", "100", "--answer-s", "1"];
+// Short games on a short clock.  The time-outs leave a stand-in engine, a
+// Node.js process, ample time to start and answer on a loaded machine, yet end
+// the hanging cases within seconds.
+const BASE = ["--games", "1", "--tc", "0.5+0.01", "--max-plies", "12", "--margin-ms", "300", "--startup-s", "30",
+    "--answer-s", "3"];
 
 function runReferee(args) {
     return new Promise((resolve) => {
-        execFile(process.execPath, [referee, ...BASE, ...args], { timeout: 60000 }, (err, stdout, stderr) => {
+        execFile(process.execPath, [referee, ...BASE, ...args], { timeout: 120000 }, (err, stdout, stderr) => {
             resolve({ code: err ? err.code : 0, stdout, stderr });
         });
     });
@@ -45,15 +47,19 @@ const CASES = [
     { mode: "abort", fault: "crash", text: /engine 2 \(black\) exited before "quit" \(signal SIGABRT\)/ },
     { mode: "badexit", fault: "crash", text: /engine 2 \(black\) exited with status 1 after "quit"/ },
     { mode: "stderr", at: 2, fault: "crash", text: /engine 2 \(black\) wrote on stderr/ },
-    { mode: "noquit", fault: "crash", text: /engine 2 \(black\) did not exit within 1000 ms of "quit"/ },
-    { mode: "deaf", fault: "crash", text: /engine 2 \(black\) did not answer with "uciok"/ },
+    { mode: "noquit", fault: "crash", text: /engine 2 \(black\) did not exit within 3000 ms of "quit"/ },
+    // The shorter start-up time-out ends this case sooner; a Node.js process
+    // still starts well within it.
+    { mode: "deaf", fault: "crash", text: /engine 2 \(black\) did not answer with "uciok" within 8000 ms/,
+        args: ["--startup-s", "8"] },
 ];
 
-describe("referee", { concurrency: true }, () => {
+// A few at a time, so that a small machine is not swamped with processes.
+describe("referee", { concurrency: 4 }, () => {
     for (const c of CASES) {
         it(`${c.mode}${c.fault ? ` is a ${c.fault} failure` : " passes"}`, async () => {
-            const r = await runReferee(["--", process.execPath, fake, "good", "--", process.execPath, fake, c.mode,
-                String(c.at || 1)]);
+            const r = await runReferee([...(c.args || []), "--", process.execPath, fake, "good", "--", process.execPath,
+                fake, c.mode, String(c.at || 1)]);
             const n = counts(r.stdout);
             const expected = { illegal: 0, time: 0, crash: 0 };
             if (c.fault) expected[c.fault] = 1;

@@ -17,28 +17,34 @@
 namespace {
 
 struct BudgetCase {
-    std::int64_t time, inc, movetime, budget;
+    std::int64_t time, inc, movetime;
+    bool clock_given;
+    std::int64_t budget;
 };
 
 // Clock time and increment win over "movetime"; what is left on the clock is
 // spent one fortieth at a time, never closer than 25 ms to the flag; a budget
-// of exactly 0 would mean no limit, so it becomes 1 ms.
+// of exactly 0 would mean no limit, so it becomes 1 ms, and so does a clock
+// that was sent at zero or below.
 TEST(GoBudget, ClockArithmetic)
 {
     const BudgetCase cases[] = {
-        {60000, 1000, 0, 2500},  // min(1000 + 1500, 59975)
-        {1000, 0, 0, 25},        // min(25, 975)
-        {20000, 0, 3000, 500},   // the movetime is ignored beside a clock
-        {0, 0, 3000, 3000},      // a movetime alone
-        {0, 0, 0, 0},            // no limit at all
-        {30, 0, 0, 1},           // 0 ms would read as no limit
-        {39, 0, 0, 1},
-        {40, 0, 0, 1},           // min(1, 15)
-        {10, 0, 0, -15},         // below the reserve: stop at the first check
-        {0, 5, 0, -25},          // an increment alone counts as a clock with nothing left
+        {60000, 1000, 0, true, 2500},  // min(1000 + 1500, 59975)
+        {1000, 0, 0, true, 25},        // min(25, 975)
+        {20000, 0, 3000, true, 500},   // the movetime is ignored beside a clock
+        {0, 0, 3000, false, 3000},     // a movetime alone
+        {0, 0, 0, false, 0},           // no limit at all
+        {30, 0, 0, true, 1},           // 0 ms would read as no limit
+        {39, 0, 0, true, 1},
+        {40, 0, 0, true, 1},           // min(1, 15)
+        {10, 0, 0, true, -15},         // below the reserve: stop at the first check
+        {0, 5, 0, true, -25},          // an increment alone counts as a clock with nothing left
+        {0, 0, 0, true, 1},            // a clock sent at zero
+        {-200, 0, 0, true, 1},         // or below it
+        {-200, 0, 700, true, 700},     // then a movetime still counts
     };
     for (const BudgetCase& c : cases)
-        EXPECT_EQ(go_budget(c.time, c.inc, c.movetime), c.budget)
+        EXPECT_EQ(go_budget(c.time, c.inc, c.movetime, c.clock_given), c.budget)
             << "time " << c.time << " inc " << c.inc << " movetime " << c.movetime;
 }
 
