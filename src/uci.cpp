@@ -375,7 +375,7 @@ void cmd_go(Words& words)
     int depth = 0;
     static constexpr const char* Params[] = {"wtime", "btime", "winc", "binc", "movetime", "nodes", "depth"};
     std::int64_t* const targets[] = {&wtime, &btime, &winc, &binc, &movetime, &nodes};
-    bool clock_given[7] = {};  // [White] and [Black]: "wtime" and "btime" were sent
+    bool clock_given[2] = {};  // "wtime" (White) and "btime" (Black) were sent
 
     for (const char* word; (word = words.next());) {
         int param = -1;
@@ -392,7 +392,8 @@ void cmd_go(Words& words)
             std::printf("parse_go(): missing argument for \"%s\"\n", word);
             return;
         }
-        clock_given[param] |= param < 2;
+        if (param < 2)
+            clock_given[param] = true;
         if (param == 6)
             depth = parse_int(value);
         else if (param == 5)
