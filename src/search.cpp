@@ -80,6 +80,15 @@ int bound_type(int alpha_arg, int beta, int best_score)
     return alpha_arg >= best_score ? Upper : best_score >= beta ? Lower : Exact;
 }
 
+// No line from here can do better than mating at the next ply or worse than
+// being mated now: narrow the window to that; an empty window ends the node.
+bool mate_distance_cut(int* alpha, int* beta, int ply)
+{
+    *alpha = max_int(*alpha, ply - MATE);
+    *beta = min_int(*beta, MATE - ply - 1);
+    return *alpha >= *beta;
+}
+
 bool is_passer_push(const Board* B, move m, int see)
 {
     if (m.piece != Pawn || see < 0)
@@ -147,9 +156,7 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
     count_node();
 
     const int alpha_arg = alpha;
-    alpha = max_int(alpha, ply - MATE);
-    beta = min_int(beta, MATE - ply - 1);
-    if (alpha >= beta)
+    if (mate_distance_cut(&alpha, &beta, ply))
         return alpha;
 
     int eval, s;
@@ -286,9 +293,7 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
         return 0;
 
     const int alpha_arg = alpha;
-    alpha = max_int(alpha, ply - MATE);
-    beta = min_int(beta, MATE - ply - 1);
-    if (alpha >= beta)
+    if (mate_distance_cut(&alpha, &beta, ply))
         return alpha;
 
     int eval, s;
