@@ -11,6 +11,7 @@
 #include "move.h"
 #include "psq.h"
 #include "uci.h"
+#include "support.h"
 
 namespace {
 
@@ -19,20 +20,6 @@ const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 void init_tables()
 {
     tables_init();
-}
-
-move field_move(int fsq, int tsq, int piece, int capture = NoPiece, int promotion = NoPiece, int ep = 0,
-               int check = 0)
-{
-    move m = NoMove;
-    m.fsq = fsq;
-    m.tsq = tsq;
-    m.piece = piece;
-    m.capture = capture;
-    m.promotion = promotion;
-    m.ep = ep;
-    m.check = check;
-    return m;
 }
 
 class MoveTextAndCheck : public ::testing::Test {

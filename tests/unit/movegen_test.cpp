@@ -15,6 +15,7 @@
 #include "movegen.h"
 #include "psq.h"
 #include "uci.h"
+#include "support.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ protected:
 
     static Board* load(const char* fen)
     {
-        static std::unique_ptr<Board> board(new Board);
-        load_fen(board.get(), fen);
-        return board.get();
+        return load_board(fen);
     }
 };
 

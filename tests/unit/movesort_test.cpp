@@ -14,6 +14,7 @@
 #include "psq.h"
 #include "search.h"
 #include "uci.h"
+#include "support.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ protected:
 
     static Board* load(const char* fen)
     {
-        static std::unique_ptr<Board> board(new Board);
-        load_fen(board.get(), fen);
-        return board.get();
+        return load_board(fen);
     }
 
     static MoveSortList* list()

@@ -10,6 +10,7 @@
 #include "movegen.h"
 #include "psq.h"
 #include "uci.h"
+#include "support.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ protected:
 
     static Board* load(const char* fen)
     {
-        static std::unique_ptr<Board> board(new Board);
-        load_fen(board.get(), fen);
-        return board.get();
+        return load_board(fen);
     }
 };
 

@@ -13,6 +13,7 @@
 #endif
 
 #include "tt.h"
+#include "support.h"
 
 namespace {
 
@@ -21,19 +22,6 @@ constexpr int MateScore = 30000;
 
 // The largest power of two whose slots fit in the budget.
 std::uint64_t slots_for(std::uint64_t bytes) { return std::bit_floor(bytes / Slot); }
-
-move make_move(int fsq, int tsq, int piece, int capture, int promotion, int ep, int check)
-{
-    move m = NoMove;
-    m.fsq = fsq;
-    m.tsq = tsq;
-    m.piece = piece;
-    m.capture = capture;
-    m.promotion = promotion;
-    m.ep = ep;
-    m.check = check;
-    return m;
-}
 
 std::uint32_t low24(move m) { return move_to_bits(m) & ((1u << MoveBits) - 1); }
 
@@ -59,7 +47,7 @@ protected:
     {
         for (std::uint64_t i = 0; i < TT.count; ++i)
             tt_write((key_for(i) & ~(TT.count - 1)) | i, int(i % 50), int(i % 3),
-                     make_move(int(i % 64), int((i + 9) % 64), Knight, NoPiece, NoPiece, 0, 1), int(i % 2000),
+                     field_move(int(i % 64), int((i + 9) % 64), Knight, NoPiece, NoPiece, 0, 1), int(i % 2000),
                      -int(i % 1000));
     }
 
@@ -170,9 +158,9 @@ TEST_F(TransTable, WriteAndFindKeepEveryField)
         int score, eval;
     };
     const Case cases[] = {
-        {0x123456789abcdef1ull, 12, Exact, make_move(E2, E4, Pawn, NoPiece, NoPiece, 0, 0), 35, 20},
-        {0xc00000000000abcdull, -1, Lower, make_move(B7, A8, Pawn, Rook, Queen, 0, 2), -29990, -32767},
-        {0x40000000000000feull, 0, Upper, make_move(E5, D6, Pawn, NoPiece, NoPiece, 1, 1), 29995, -500},
+        {0x123456789abcdef1ull, 12, Exact, field_move(E2, E4, Pawn, NoPiece, NoPiece, 0, 0), 35, 20},
+        {0xc00000000000abcdull, -1, Lower, field_move(B7, A8, Pawn, Rook, Queen, 0, 2), -29990, -32767},
+        {0x40000000000000feull, 0, Upper, field_move(E5, D6, Pawn, NoPiece, NoPiece, 1, 1), 29995, -500},
         {0x3fffffffffffff07ull, 127, Lower, NoMove, -32000, 32000},
     };
     for (const Case& c : cases)
@@ -225,8 +213,8 @@ TEST_F(TransTable, ReplacementRule)
         {"shallower, top bits differ", alias, 5, 3, false},
         {"equal depth, top bits differ", alias, 5, 5, true},
     };
-    const move first_move = make_move(G1, F3, Knight, NoPiece, NoPiece, 0, 0);
-    const move second_move = make_move(D2, D4, Pawn, NoPiece, NoPiece, 0, 1);
+    const move first_move = field_move(G1, F3, Knight, NoPiece, NoPiece, 0, 0);
+    const move second_move = field_move(D2, D4, Pawn, NoPiece, NoPiece, 0, 1);
     for (const Case& c : cases) {
         tt_clear();
         tt_write(key, c.first_depth, Upper, first_move, 111, 11);
