@@ -434,8 +434,8 @@ bool board_is_draw(const Board* B)
     return false;
 }
 
-static constexpr int SeeValue[7] = {85, 340, 340, 550, 1100, 17000, 0};
-static constexpr int PromotionGain = 1015;
+static constexpr int SeeValue[7] = {PawnValue, 340, 340, 550, 1100, 17000, 0};
+static constexpr int PromotionGain = SeeValue[Queen] - SeeValue[Pawn];  // a pawn that becomes a queen
 
 int full_see(const Board* B, int fsq, int tsq)
 {
@@ -514,7 +514,7 @@ int see_move(const Board* B, move m)
 {
     assert(B->initialized);
     const int value = Material[Opening][m.piece];
-    const int gain = m.promotion == NoPiece ? Material[Opening][m.capture] : Material[Opening][m.promotion] - 85;
+    const int gain = m.promotion == NoPiece ? Material[Opening][m.capture] : Material[Opening][m.promotion] - PawnValue;
     if (value < gain)
         return gain - value;
     return full_see(B, m.fsq, m.tsq);

@@ -5,7 +5,7 @@
 #include <cassert>
 #include <cstdint>
 
-enum { White = 0, Black = 1 };
+enum { White = 0, Black = 1, NoColor = 2 };
 enum { Pawn = 0, Knight, Bishop, Rook, Queen, King, NoPiece };
 enum { Opening = 0, Endgame = 1 };
 enum { Rank1 = 0, Rank2, Rank3, Rank4, Rank5, Rank6, Rank7, Rank8 };
@@ -59,3 +59,12 @@ inline bool is_slider(int piece)
     assert(piece_ok(piece));
     return Bishop <= piece && piece <= Queen;
 }
+
+// The score scale shared by the transposition table and the search: a mate
+// delivered at ply p scores MATE - p, so every score beyond MATE_BOUND in
+// absolute value is a mate found within MAX_PLY plies.
+constexpr int INF = 32767;
+constexpr int MATE = 30000;
+constexpr int MAX_PLY = 128;
+constexpr int MATE_BOUND = MATE - MAX_PLY - 1;
+static_assert(MATE_BOUND == 29871);

@@ -52,7 +52,7 @@ void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si)
             e.score = LvaValue[m.piece] + 8 * (VictimValue[m.capture] + VictimValue[m.promotion]);
         else {
             e.see = see_move(B, m);
-            e.score = e.see * 2000 / 85;
+            e.score = e.see * 2000 / PawnValue;
         }
     }
 }

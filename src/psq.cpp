@@ -6,7 +6,7 @@
 bool PSQInitialized = false;
 
 const int Material[2][7] = {
-    {85, 340, 340, 550, 1100, 0, 0},
+    {PawnValue, 340, 340, 550, 1100, 0, 0},
     {100, 340, 340, 550, 1100, 0, 0},
 };
 

@@ -9,6 +9,10 @@ struct Eval {
     int op, eg;
 };
 
+// The pawn's opening value: the unit of exchange gains and of several search
+// margins.
+constexpr int PawnValue = 85;
+
 extern bool PSQInitialized;
 extern const int Material[2][7];
 extern int PsqTable[2][6][64];

@@ -8,34 +8,31 @@
 #include "movesort.h"
 #include "platform.h"
 #include "tt.h"
-#include "uci.h"
 
 SearchControl Search;
 bool verbose = true;
 
 namespace {
 
-constexpr int IIDDepth[2] = {7, 4};  // [is_pv]
-constexpr int MateBound = MATE - MAX_PLY - 1;  // 29871: beyond it a score is a mate score
+// Nodes beyond this ply are not searched: they score as draws.
+constexpr int MaxSearchPly = MAX_PLY - 2;
+// The limits and pending input are looked at once per this many nodes.
+constexpr std::uint64_t CheckInterval = 512;
+static_assert((CheckInterval & (CheckInterval - 1)) == 0, "tested with a mask");
+// "info currmove" lines only once the search has run a while.
+constexpr std::uint64_t CurrmoveMinNodes = 4095;
+// Aspiration: from this depth on, the next iteration starts in a window this
+// wide around the last score, widened by half again after every failure.
+constexpr int AspirationMinDepth = 4;
+constexpr int AspirationDelta = 16;
 
 inline int max_int(int a, int b) { return a > b ? a : b; }
 inline int min_int(int a, int b) { return a < b ? a : b; }
 
 inline void count_node()
 {
-    if ((++Search.nodes & 511) == 0)
+    if ((++Search.nodes & (CheckInterval - 1)) == 0)
         check_limits();
-}
-
-// What a capture or promotion puts on the board, for futility and delta pruning.
-int move_gain(move m)
-{
-    int gain = Material[Endgame][m.capture];
-    if (m.ep)
-        gain += 100;
-    else if (m.promotion != NoPiece)
-        gain += Material[Endgame][m.promotion] - 85;
-    return gain;
 }
 
 void clear_node(SearchInfo* si)
@@ -46,8 +43,19 @@ void clear_node(SearchInfo* si)
     si->reduction = 0;
 }
 
+// No line from here can do better than mating at the next ply or worse than
+// being mated now: narrow the window to that; an empty window ends the node.
+bool mate_distance_cut(int* alpha, int* beta, int ply)
+{
+    *alpha = max_int(*alpha, ply - MATE);
+    *beta = min_int(*beta, MATE - ply - 1);
+    return *alpha >= *beta;
+}
+
 // Probes the table; sets the node's static evaluation and table move. Returns
-// true with `cut` set when the entry ends the node.
+// true with `cut` set when the entry ends the node. A quiescence node takes any
+// entry's move and may be cut even at the root; a full node takes only moves of
+// full-depth entries.
 bool probe(Board* B, int beta, int depth, int ply, bool is_pv, bool in_check, bool quiescence,
            SearchInfo* si, int* eval, int* cut)
 {
@@ -66,8 +74,8 @@ bool probe(Board* B, int beta, int depth, int ply, bool is_pv, bool in_check, bo
     bool cuts;
     if (is_pv)
         cuts = e->depth >= depth && type == Exact;
-    else if (e->depth < depth && s < max_int(beta, MateBound + 1) && s >= min_int(beta, -MateBound - 1))
-        cuts = false;
+    else if (e->depth < depth && s < max_int(beta, MATE_BOUND + 1) && s >= min_int(beta, -MATE_BOUND - 1))
+        cuts = false;  // too shallow, and not a mate score beyond the window
     else
         cuts = (type == Lower && s >= beta) || (type == Upper && s < beta);
     if (cuts)
@@ -80,13 +88,119 @@ int bound_type(int alpha_arg, int beta, int best_score)
     return alpha_arg >= best_score ? Upper : best_score >= beta ? Lower : Exact;
 }
 
-// No line from here can do better than mating at the next ply or worse than
-// being mated now: narrow the window to that; an empty window ends the node.
-bool mate_distance_cut(int* alpha, int* beta, int ply)
+// ---------------------------------------------------------------------------
+// Pruning before the move loop
+
+// Razoring and the static null move look at the last three plies only.
+constexpr int ShallowDepth = 3;
+// Razoring: this far below alpha, a quiescence search decides whether the
+// node is worth a full search.
+constexpr int RazorMargin = 170;
+inline int razor_margin(int depth) { return RazorMargin + (PawnValue * (depth - 1)) / 4; }
+// Static null move: this far above beta, the side to move is assumed to keep
+// its advantage whatever the opponent does.
+constexpr int StaticNullBase = 140, StaticNullPerPly = 200;
+inline int static_null_margin(int depth) { return StaticNullPerPly * depth + StaticNullBase; }
+// Null move: a reduction of 4 plies, half the depth in deep nodes.
+constexpr int NullMoveR = 4;
+constexpr int NullMoveHalvingDepth = 7;
+
+// The null move's reduction at this depth, or 0 when no null move is tried: a
+// side whose non-pawn piece-square sum (king included) is zero risks
+// zugzwang, and the two last plies never try it.
+int null_move_reduction(const Board* B, int depth)
 {
-    *alpha = max_int(*alpha, ply - MATE);
-    *beta = min_int(*beta, MATE - ply - 1);
-    return *alpha >= *beta;
+    if (B->st->piece_psq[B->turn] == 0)
+        return 0;
+    if (depth <= ShallowDepth)
+        return depth >= 2 ? NullMoveR : 0;
+    return depth > NullMoveHalvingDepth ? depth / 2 : NullMoveR;
+}
+
+// Razoring, the static null move and the null move, in that order, for a
+// non-PV node outside check whose beta is no mate score. True, with the
+// node's score in `score`, when one of them ends the node; razoring may
+// instead take one ply off `depth`.
+bool prune_node(Board* B, int alpha, int beta, int* depth, int ply, int eval, SearchInfo* si, int* score)
+{
+    if (*depth <= ShallowDepth) {
+        if (eval + razor_margin(*depth) <= alpha) {
+            const int s = qsearch(B, alpha, beta, 0, ply + 1, false, si + 1);
+            if (s <= alpha) {
+                if (*depth == 1) {
+                    *score = s;
+                    return true;
+                }
+                --*depth;
+            }
+        }
+        const int margin = static_null_margin(*depth);
+        if (eval - margin >= beta) {
+            *score = eval - margin;
+            return true;
+        }
+    }
+
+    // Shallow nodes try the null move even below beta: the reduction already
+    // drops them into the quiescence search.
+    const int R = null_move_reduction(B, *depth);
+    if (R && (R >= *depth || eval >= beta)) {
+        play(B, NoMove);
+        const int s = -search(B, -beta, -alpha, *depth - R, ply + 1, false, si + 1);
+        undo(B);
+        if (s >= beta) {
+            // A mate seen behind a pass is no proof of a mate.
+            *score = s > MATE_BOUND ? beta : s;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Internal iterative deepening
+
+constexpr int IIDDepth[2] = {7, 4};  // [is_pv]: the least depth that tries it
+constexpr int IIDMargin = PawnValue;  // a non-PV node must be near beta
+
+// Without a table move, a shallower search of the same node finds one.
+void internal_deepening(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, bool in_check, int eval,
+                        SearchInfo* si)
+{
+    if (is_pv)
+        search(B, alpha, beta, depth - 2, ply, true, si);
+    else if (!in_check && eval + IIDMargin >= beta)
+        search(B, alpha, beta, depth / 2, ply, false, si);
+    else
+        return;
+    si->tt_move = si->best;
+}
+
+// ---------------------------------------------------------------------------
+// Per-move decisions
+
+// Futility pruning at the last ply and delta pruning in the quiescence search:
+// a move whose gain cannot lift the evaluation past alpha by this margin is
+// not searched.
+constexpr int FutilityMargin = 100;
+constexpr int DeltaMargin = 50;
+
+// What a capture or promotion puts on the board, in endgame values.
+int move_gain(move m)
+{
+    int gain = Material[Endgame][m.capture];
+    if (m.ep)
+        gain += Material[Endgame][Pawn];
+    else if (m.promotion != NoPiece)
+        gain += Material[Endgame][m.promotion] - PawnValue;
+    return gain;
+}
+
+// One ply more for a forced reply, a discovered check, or a direct check
+// that does not lose the checking piece.
+bool extends(const MoveSortList* msl, const MoveSortEntry* e)
+{
+    return msl->count == 1 || e->m.check == 2 || (e->m.check == 1 && e->see >= 0);
 }
 
 bool is_passer_push(const Board* B, move m, int see)
@@ -98,6 +212,9 @@ bool is_passer_push(const Board* B, move m, int see)
     return far_half && !(B->b[them][Pawn] & PassedPawnMask[us][tsq]) && !(B->b[us][Pawn] & SquaresInFront[us][tsq]);
 }
 
+// Late-move reduction of the n-th move handed out (n > 1): killers and pushes
+// of passed pawns are never reduced, losing captures by one ply, quiet moves
+// with a bad record by one ply early in the list and two later (castling one).
 int late_move_reduction(const Board* B, const SearchInfo* si, const MoveSortEntry* e, int n)
 {
     const move m = e->m;
@@ -109,6 +226,43 @@ int late_move_reduction(const Board* B, const SearchInfo* si, const MoveSortEntr
     if (h < 0 || (h == 0 && e->see < 0))
         return is_castling(m) ? 1 : n <= 3 ? 1 : 2;
     return 0;
+}
+
+// Principal-variation search of one move already played: the first move of a
+// PV node gets the open window; the others a null window at the reduced
+// depth, then the open window if they beat alpha, then the full depth if a
+// reduced move reaches beta.
+int search_move(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, bool first, SearchInfo* si)
+{
+    if (is_pv && first)
+        return -search(B, -beta, -alpha, depth, ply + 1, true, si + 1);
+    const int r = si->reduction;
+    int s = -search(B, -alpha - 1, -alpha, depth - r, ply + 1, false, si + 1);
+    if (s > alpha)
+        s = -search(B, -beta, -alpha, depth - r, ply + 1, is_pv, si + 1);
+    if (s >= beta && r > 0)
+        s = -search(B, -beta, -alpha, depth, ply + 1, is_pv, si + 1);
+    return s;
+}
+
+// A quiet best move becomes a killer and gains history; every quiet move
+// handed out before it loses as much.
+void reward_quiet_best(Board* B, SearchInfo* si, const MoveSortList* msl, int best_idx, int depth)
+{
+    assert(move_equal(si->best, msl->ms[best_idx].m));
+    const int bonus = depth * depth;
+    update_killers(si, si->best);
+    history_update(B, si->best, bonus);
+    for (int i = 0; i < best_idx; ++i)
+        if (!is_cop(msl->ms[i].m))
+            history_update(B, msl->ms[i].m, -bonus);
+}
+
+// The root ends the whole search itself once the answer cannot change: a
+// single legal move, or a mate within the iteration's depth.
+bool root_is_decided(int move_count, int best_score, int depth)
+{
+    return move_count == 1 || best_score >= MATE - depth || best_score <= depth - MATE;
 }
 
 void print_currmove(const Board* B, move m, int n)
@@ -144,72 +298,42 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
         return qsearch(B, alpha, beta, depth, ply, is_pv, si);
     assert(alpha_beta_ok(alpha, beta, is_pv));
     assert(depth > 0 && ply >= 0);
-
     const bool in_check = board_is_check(B);
+
+    // Draws and the ply limit; the root is searched even in a drawn position.
     if (board_is_draw(B)) {
         if (ply != 0)
             return 0;
-    } else if (ply > MAX_PLY - 2)
+    } else if (ply > MaxSearchPly)
         return 0;
-
     clear_node(si);
     count_node();
 
+    // Mate distance pruning.
     const int alpha_arg = alpha;
     if (mate_distance_cut(&alpha, &beta, ply))
         return alpha;
 
-    int eval, s;
-    if (probe(B, beta, depth, ply, is_pv, in_check, false, si, &eval, &s))
-        return s;
+    // Transposition table: the static evaluation, the move to try first, and
+    // perhaps the score.
+    int eval, score;
+    if (probe(B, beta, depth, ply, is_pv, in_check, false, si, &eval, &score))
+        return score;
 
-    if (!is_pv && !in_check && beta >= -MateBound && beta <= MateBound) {
-        const bool has_pieces = B->st->piece_psq[B->turn] != 0;
-        int R = 0;
-        if (depth <= 3) {
-            if (eval + 170 + (85 * (depth - 1)) / 4 <= alpha) {
-                s = qsearch(B, alpha, beta, 0, ply + 1, false, si + 1);
-                if (s <= alpha) {
-                    if (depth == 1)
-                        return s;
-                    depth -= 1;
-                }
-            }
-            const int margin = 200 * depth + 140;
-            if (eval - margin >= beta)
-                return eval - margin;
-            if (depth >= 2 && has_pieces)
-                R = 4;
-        } else if (has_pieces)
-            R = depth > 7 ? depth / 2 : 4;
+    // Razoring, static null move, null move.
+    if (!is_pv && !in_check && !is_mate_score(beta) && prune_node(B, alpha, beta, &depth, ply, eval, si, &score))
+        return score;
 
-        if (R && (R >= depth || eval >= beta)) {
-            play(B, NoMove);
-            s = -search(B, -beta, -alpha, depth - R, ply + 1, false, si + 1);
-            undo(B);
-            if (s >= beta)
-                return s > MateBound ? beta : s;
-        }
-    }
+    // Internal iterative deepening.
+    if (depth >= IIDDepth[is_pv] && move_equal(si->tt_move, NoMove))
+        internal_deepening(B, alpha, beta, depth, ply, is_pv, in_check, eval, si);
 
-    if (depth >= IIDDepth[is_pv] && move_equal(si->tt_move, NoMove)) {
-        bool searched = false;
-        if (is_pv) {
-            search(B, alpha, beta, depth - 2, ply, true, si);
-            searched = true;
-        } else if (!in_check && eval + 85 >= beta) {
-            search(B, alpha, beta, depth / 2, ply, false, si);
-            searched = true;
-        }
-        if (searched)
-            si->tt_move = si->best;
-    }
-
+    // The move loop.
     MoveSortList msl;
     msl_init(B, &msl, MSL_ALL, si);
     int best_score = -INF, best_idx = -1;
     const bool futile = depth == 1 && !is_pv;
-    const int fut_base = eval + 100;
+    const int futility_base = eval + FutilityMargin;
 
     while (alpha < beta && msl.idx < msl.count) {
         const MoveSortEntry* e = msl_next(B, &msl);
@@ -218,16 +342,16 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
         const move m = e->m;
         si->m = m;
         const int n = msl.idx;
-        if (ply == 0 && verbose && Search.nodes > 4095)
+        if (ply == 0 && verbose && Search.nodes > CurrmoveMinNodes)
             print_currmove(B, m, n);
 
+        // Extension, or futility pruning and late-move reduction.
         si->reduction = 0;
-        int nd = depth;
-        const bool extended = msl.count == 1 || m.check == 2 || (m.check == 1 && e->see >= 0);
-        if (!extended) {
-            nd = depth - 1;
+        int new_depth = depth;
+        if (!extends(&msl, e)) {
+            new_depth = depth - 1;
             if (futile && !m.check && !in_check) {
-                const int v = fut_base + move_gain(m);
+                const int v = futility_base + move_gain(m);
                 if (v <= alpha) {
                     best_score = max_int(best_score, v);
                     continue;
@@ -239,16 +363,7 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
 
         assert(best_score <= alpha);
         play(B, m);
-        if (is_pv && n == 1)
-            s = -search(B, -beta, -alpha, nd, ply + 1, true, si + 1);
-        else {
-            const int r = si->reduction;
-            s = -search(B, -alpha - 1, -alpha, nd - r, ply + 1, false, si + 1);
-            if (s > alpha)
-                s = -search(B, -beta, -alpha, nd - r, ply + 1, is_pv, si + 1);
-            if (s >= beta && r > 0)
-                s = -search(B, -beta, -alpha, nd, ply + 1, is_pv, si + 1);
-        }
+        const int s = search_move(B, alpha, beta, new_depth, ply, is_pv, n == 1, si);
         undo(B);
 
         if (s > best_score) {
@@ -260,24 +375,18 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
         }
     }
 
+    // A stopped node stores nothing; no move at all is mate or stalemate.
     if (Search.stop)
         return best_score;
     if (msl.count == 0)
         return in_check ? ply - MATE : 0;
-    if (ply == 0 && (msl.count == 1 || best_score >= MATE - depth || best_score <= depth - MATE))
+    if (ply == 0 && root_is_decided(msl.count, best_score, depth))
         Search.stop = true;
 
+    // Store the result, then let a quiet best move teach the ordering.
     tt_write(get_key(B), depth, bound_type(alpha_arg, beta, best_score), si->best, score_to_tt(best_score, ply), eval);
-
-    if (best_idx >= 0 && !is_cop(si->best)) {
-        assert(move_equal(si->best, msl.ms[best_idx].m));
-        const int bonus = depth * depth;
-        update_killers(si, si->best);
-        history_update(B, si->best, bonus);
-        for (int i = 0; i < best_idx; ++i)
-            if (!is_cop(msl.ms[i].m))
-                history_update(B, msl.ms[i].m, -bonus);
-    }
+    if (best_idx >= 0 && !is_cop(si->best))
+        reward_quiet_best(B, si, &msl, best_idx, depth);
     return best_score;
 }
 
@@ -285,21 +394,21 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
 {
     assert(alpha_beta_ok(alpha, beta, is_pv));
     assert(depth <= 0 && ply >= 0);
-
     const bool in_check = board_is_check(B);
     clear_node(si);
     count_node();
-    if (board_is_draw(B) || ply > MAX_PLY - 2)
-        return 0;
 
+    // Draws and the ply limit, mate distance pruning, the table.
+    if (board_is_draw(B) || ply > MaxSearchPly)
+        return 0;
     const int alpha_arg = alpha;
     if (mate_distance_cut(&alpha, &beta, ply))
         return alpha;
+    int eval, score;
+    if (probe(B, beta, depth, ply, is_pv, in_check, true, si, &eval, &score))
+        return score;
 
-    int eval, s;
-    if (probe(B, beta, depth, ply, is_pv, in_check, true, si, &eval, &s))
-        return s;
-
+    // Stand pat: outside check the side to move may decline every capture.
     int best_score = eval;
     if (eval > alpha) {
         assert(!in_check);
@@ -308,6 +417,8 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
         alpha = eval;
     }
 
+    // Captures and queen promotions; checks and castling too at the first
+    // level; every evasion in check.
     MoveSortList msl;
     msl_init(B, &msl, depth == 0 ? MSL_CAPTURES_CHECKS : MSL_CAPTURES, si);
     while (alpha < beta && msl.idx < msl.count) {
@@ -317,8 +428,9 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
         const move m = e->m;
         si->m = m;
 
+        // Delta pruning.
         if (!is_pv && !m.check && !in_check) {
-            const int v = eval + 50 + move_gain(m);
+            const int v = eval + DeltaMargin + move_gain(m);
             if (v <= alpha) {
                 best_score = max_int(best_score, v);
                 continue;
@@ -326,12 +438,12 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
         }
         // Losing moves are skipped, except discovered checks and, in check,
         // whatever is needed to find a reply that avoids mate.
-        if (!(e->see >= 0 || m.check == 2 || (in_check && (best_score < -MateBound || !is_cop(m)))))
+        if (!(e->see >= 0 || m.check == 2 || (in_check && (best_score < -MATE_BOUND || !is_cop(m)))))
             continue;
 
         assert(best_score <= alpha);
         play(B, m);
-        s = -qsearch(B, -beta, -alpha, depth - 1, ply + 1, is_pv, si + 1);
+        const int s = -qsearch(B, -beta, -alpha, depth - 1, ply + 1, is_pv, si + 1);
         undo(B);
         if (s > best_score) {
             best_score = s;
@@ -345,12 +457,10 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
         return best_score;
     if (msl.count == 0)
         return in_check ? ply - MATE : best_score;
-
     tt_write(get_key(B), depth < 0 ? -1 : 0, bound_type(alpha_arg, beta, best_score), si->best,
              score_to_tt(best_score, ply), eval);
     return best_score;
 }
-
 static bool pawn_move_is_legal(const Board* B, move m)
 {
     const GameState* st = B->st;
@@ -482,11 +592,11 @@ move id_loop(Board* B, std::int64_t time_limit, std::uint64_t node_limit, int de
     for (int d = 1; !Search.stop && d <= max_depth; ++d) {
         if (verbose)
             std::printf("info depth %d\n", d);
-        int delta = 16, score;
+        int delta = AspirationDelta, score;
         for (;;) {
             score = search(B, alpha, beta, d, 0, true, si);
             if (alpha < score && score < beta) {
-                if (d >= 4 && score >= -MateBound && score <= MateBound) {
+                if (d >= AspirationMinDepth && !is_mate_score(score)) {
                     alpha = score - delta;
                     beta = score + delta;
                 }

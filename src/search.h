@@ -6,9 +6,6 @@
 
 #include "board.h"
 
-constexpr int INF = 32767;
-constexpr int MATE = 30000;
-constexpr int MAX_PLY = 128;
 constexpr int MAX_DEPTH = 127;
 
 struct SearchInfo {
@@ -33,13 +30,18 @@ extern bool verbose;
 inline bool is_mate_score(int score)
 {
     assert(abs(score) <= 0x7fff);
-    return abs(score) >= MATE - MAX_PLY;
+    return abs(score) > MATE_BOUND;
 }
 
 bool alpha_beta_ok(int alpha, int beta, bool is_pv);
 int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, SearchInfo* si);
 int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, SearchInfo* si);
 void check_limits();
+
+// Serves the input lines waiting on standard input while a search runs; the
+// front end provides it, so that "stop", "isready" and "quit" are answered
+// from inside the search.
+void poll_input();
 
 move id_loop(Board* B, std::int64_t time_limit, std::uint64_t node_limit, int depth);
 bool pv_move_is_legal(const Board* B, move m);

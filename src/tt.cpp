@@ -71,10 +71,10 @@ void tt_write(std::uint64_t key, int depth, int type, move m, int score, int eva
 
 int score_to_tt(int s, int ply)
 {
-    return s > 29871 ? s + ply : s < -29871 ? s - ply : s;
+    return s > MATE_BOUND ? s + ply : s < -MATE_BOUND ? s - ply : s;
 }
 
 int score_from_tt(int s, int ply)
 {
-    return s > 29871 ? s - ply : s < -29871 ? s + ply : s;
+    return s > MATE_BOUND ? s - ply : s < -MATE_BOUND ? s + ply : s;
 }

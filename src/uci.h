@@ -22,7 +22,6 @@ void tables_init();
 
 int uci_main(int argc, char** argv);
 bool loop_step();
-void poll_input();
 
 // Runs one command line; false when the loop is to end.
 bool execute_line(const char* line);
