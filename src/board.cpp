@@ -1,7 +1,9 @@
 #include "board.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 bool ZobristInitialized = false;
 std::uint64_t ZobristPiece[2][6][64];
@@ -153,14 +155,20 @@ void calc_attacks(Board* B)
     }
 }
 
+// Pieces of a colour that attack the king of `kcolor` on `ksq`, given the
+// piece sets and the occupancy. Kings never give check.
+static Bitboard king_attackers(const Bitboard pieces[2][6], Bitboard occ, int kcolor, int ksq)
+{
+    const int o = opp_color(kcolor);
+    return (PawnAttacks[kcolor][ksq] & pieces[o][Pawn]) | (KnightAttacks[ksq] & pieces[o][Knight])
+        | ((pieces[o][Rook] | pieces[o][Queen]) & RookRays[ksq] & rook_attack(ksq, occ))
+        | ((pieces[o][Bishop] | pieces[o][Queen]) & BishopRays[ksq] & bishop_attack(ksq, occ));
+}
+
 Bitboard calc_checkers(const Board* B, int kcolor)
 {
     assert(B->initialized && color_ok(kcolor));
-    const int ksq = B->king_pos[kcolor], o = opp_color(kcolor);
-    const Bitboard occ = B->st->occ;
-    return (PawnAttacks[kcolor][ksq] & B->b[o][Pawn]) | (KnightAttacks[ksq] & B->b[o][Knight])
-        | (get_RQ(B, o) & RookRays[ksq] & rook_attack(ksq, occ))
-        | (get_BQ(B, o) & BishopRays[ksq] & bishop_attack(ksq, occ));
+    return king_attackers(B->b, B->st->occ, kcolor, B->king_pos[kcolor]);
 }
 
 // The derived sets of a new state, for the side now to move.
@@ -187,75 +195,215 @@ void reset_board(Board* B)
     B->initialized = true;
 }
 
-static int piece_from_letter(char c)
+// ---------------------------------------------------------------------------
+// FEN: one grammar for the four fields the engine reads, the rules that make a
+// position playable, and the loader that trusts both.
+
+namespace {
+
+const char* parse_placement(const char* text, FenFields* f)
 {
-    for (int color = White; color <= Black; ++color)
-        for (int p = Pawn; p <= King; ++p)
-            if (PieceLabel[color][p] == c)
-                return p;
-    return NoPiece;
+    for (int sq = 0; sq < 64; ++sq)
+        f->piece[sq] = NoPiece, f->color[sq] = NoColor;
+    int r = 7, file = 0;
+    const char* s = text;
+    for (; *s && *s != ' '; ++s) {
+        const char c = *s;
+        if ('1' <= c && c <= '8') {
+            file += c - '0';
+            if (file > 8)
+                return "a rank holds more than 8 squares";
+        } else if (c == '/') {
+            if (file != 8)
+                return "a rank does not hold 8 squares";
+            if (r == 0)
+                return "more than 8 ranks";
+            --r;
+            file = 0;
+        } else {
+            const char* upper = std::strchr(PieceLabel[White], c);
+            const char* lower = std::strchr(PieceLabel[Black], c);
+            if (!upper && !lower)
+                return "unexpected character in the piece placement";
+            if (file >= 8)
+                return "a rank holds more than 8 squares";
+            const int sq = square(r, file++);
+            f->piece[sq] = upper ? int(upper - PieceLabel[White]) : int(lower - PieceLabel[Black]);
+            f->color[sq] = upper ? White : Black;
+        }
+    }
+    if (r != 0 || file != 8)
+        return "the piece placement does not cover 8 ranks of 8 squares";
+    f->placement_length = int(s - text);
+    return nullptr;
+}
+
+constexpr char CastlingLetters[] = "KQkq";  // the rights' bits, lowest first
+
+// The side to move, castling and en passant fields, each after one space.
+const char* parse_state_fields(const char* s, FenFields* f)
+{
+    if (*s != ' ')
+        return "the text ends before the side to move";
+    ++s;
+    if (*s != 'w' && *s != 'b')
+        return "the side to move is not w or b";
+    f->turn = *s++ == 'w' ? White : Black;
+    if (*s != ' ' || s[1] == ' ' || !s[1])
+        return "expected a single space after the side to move";
+    ++s;
+
+    f->crights = 0;
+    if (*s == '-')
+        ++s;
+    else {
+        for (int i = 0; i < 4; ++i)
+            if (*s == CastlingLetters[i]) {
+                f->crights |= 1 << i;
+                ++s;
+            }
+        if (!f->crights)
+            return "the castling field is neither - nor letters from KQkq";
+    }
+    if (*s != ' ')
+        return "the castling field is not K, Q, k, q in this order followed by a single space";
+    ++s;
+
+    f->epsq = NoSquare;
+    if (*s == '-')
+        ++s;
+    else {
+        if (*s < 'a' || *s > 'h' || s[1] < '1' || s[1] > '8')
+            return "the en passant field is neither - nor a square";
+        f->epsq = square(s[1] - '1', s[0] - 'a');
+        s += 2;
+    }
+    if (*s && *s != ' ')
+        return "unexpected text after the en passant field";
+    return nullptr;
+}
+
+// Positions the engine cannot play, whatever the moves that led there.
+const char* position_refusal(const FenFields& f)
+{
+    int king_sq[2] = {NoSquare, NoSquare}, count[2][6] = {};
+    Bitboard pieces[2][6] = {}, occ = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        const int p = f.piece[sq], c = f.color[sq];
+        if (p == NoPiece)
+            continue;
+        if (p == Pawn && (rank(sq) == Rank1 || rank(sq) == Rank8))
+            return "a pawn stands on the first or last rank";
+        ++count[c][p];
+        pieces[c][p] |= SquareBB[sq];
+        occ |= SquareBB[sq];
+        if (p == King)
+            king_sq[c] = sq;
+    }
+    for (int c = White; c <= Black; ++c) {
+        if (count[c][King] != 1)
+            return "each side needs exactly one king";
+        const int pawns = count[c][Pawn];
+        const int pieces_total = pawns + count[c][Knight] + count[c][Bishop] + count[c][Rook] + count[c][Queen] + 1;
+        if (pieces_total > 16 || pawns > 8)
+            return "a side has more than 16 pieces or more than 8 pawns";
+        // Every piece beyond the initial set is a promoted pawn; this also
+        // keeps the number of legal moves within a move list.
+        int promoted = count[c][Queen] > 1 ? count[c][Queen] - 1 : 0;
+        for (int p = Knight; p <= Rook; ++p)
+            promoted += count[c][p] > 2 ? count[c][p] - 2 : 0;
+        if (promoted > 8 - pawns)
+            return "a side has more promoted pieces than missing pawns";
+    }
+    // Kings never give check, so two kings side by side would pass the test
+    // below while one of them could be taken.
+    if (king_dist(king_sq[White], king_sq[Black]) <= 1)
+        return "the kings stand next to each other";
+    const int them = opp_color(f.turn);
+    if (king_attackers(pieces, occ, them, king_sq[them]))
+        return "the side not to move is in check";
+    return nullptr;
+}
+
+// Rights and en passant squares that the board cannot honour: the generator
+// trusts them, so they are dropped.
+void drop_unusable(FenFields* f, char* dropped, int dropped_size)
+{
+    char* d = dropped;
+    const char* const dropped_end = dropped + dropped_size;
+    *d = '\0';
+    for (int c = White; c <= Black; ++c)
+        for (int side : {KingSide, QueenSide}) {
+            const int right = make_crights(c, side), back = c == White ? 0 : 56;
+            const int ksq = E1 + back, rsq = (side == KingSide ? H1 : A1) + back;
+            const bool ok = f->piece[ksq] == King && f->color[ksq] == c && f->piece[rsq] == Rook && f->color[rsq] == c;
+            if ((f->crights & right) && !ok) {
+                f->crights &= ~right;
+                d += std::snprintf(d, std::size_t(dropped_end - d), "%scastling right %c (king or rook not on its square)",
+                                   d == dropped ? "" : ", ", CastlingLetters[std::countr_zero(unsigned(right))]);
+            }
+        }
+    const int epsq = f->epsq;
+    if (epsq == NoSquare)
+        return;
+    const int them = opp_color(f->turn);
+    const int push = them == White ? 8 : -8;  // the way the double-stepping pawn went
+    const bool ok = rank(epsq) == (f->turn == White ? Rank6 : Rank3) && f->piece[epsq + push] == Pawn
+        && f->color[epsq + push] == them && f->piece[epsq] == NoPiece && f->piece[epsq - push] == NoPiece;
+    if (!ok) {
+        std::snprintf(d, std::size_t(dropped_end - d), "%sen passant square %c%c (no pawn has just double-stepped past it)",
+                      d == dropped ? "" : ", ", 'a' + file(epsq), '1' + rank(epsq));
+        f->epsq = NoSquare;
+    }
+}
+
+}  // namespace
+
+const char* parse_fen(const char* text, FenFields* f)
+{
+    const char* reason = parse_placement(text, f);
+    return reason ? reason : parse_state_fields(text + f->placement_length, f);
+}
+
+const char* fen_check(const char* text, char* canonical, char* dropped, int dropped_size)
+{
+    FenFields f;
+    const char* reason = parse_fen(text, &f);
+    if (!reason)
+        reason = position_refusal(f);
+    if (reason)
+        return reason;
+    drop_unusable(&f, dropped, dropped_size);
+
+    char rights[5] = "-", ep[3] = "-";
+    for (int i = 0, n = 0; i < 4; ++i)
+        if (f.crights & (1 << i))
+            rights[n++] = CastlingLetters[i], rights[n] = '\0';
+    if (f.epsq != NoSquare)
+        ep[0] = char('a' + file(f.epsq)), ep[1] = char('1' + rank(f.epsq)), ep[2] = '\0';
+    std::snprintf(canonical, FEN_SIZE, "%.*s %c %s %s", f.placement_length, text, f.turn == White ? 'w' : 'b', rights, ep);
+    return nullptr;
 }
 
 void load_fen(Board* B, const char* fen)
 {
     assert(fen);
+    FenFields f;
+    [[maybe_unused]] const char* reason = parse_fen(fen, &f);
+    assert(!reason);
     reset_board(B);
-    const char* s = fen;
-
-    for (int r = 7, f = 0; *s && *s != ' '; ++s) {
-        const char c = *s;
-        if ('1' <= c && c <= '8') {
-            f += c - '0';
-            assert(f <= 8);
-        } else if (c == '/') {
-            assert(f == 8);
-            f = 0;
-            --r;
-        } else {
-            const int color = (c >= 'A' && c <= 'Z') ? White : Black;
-            const int piece = piece_from_letter(c);
-            assert(piece_ok(piece));
-            assert(rank_file_ok(r, f));
-            const int sq = square(r, f);
-            set_square(B, color, piece, sq, true);
-            if (piece == King)
-                B->king_pos[color] = sq;
-            ++f;
-        }
+    for (int sq = 0; sq < 64; ++sq) {
+        if (f.piece[sq] == NoPiece)
+            continue;
+        set_square(B, f.color[sq], f.piece[sq], sq, true);
+        if (f.piece[sq] == King)
+            B->king_pos[f.color[sq]] = sq;
     }
-
-    const char side = *s ? *++s : 0;
-    assert(side == 'w' || side == 'b');
-    B->turn = side == 'w' ? White : Black;
+    B->turn = f.turn;
     if (B->turn == Black)
         B->st->key ^= ZobristTurn;
-    assert(s[1] == ' ');
-    s += 2;
-
-    B->st->crights = 0;
-    if (*s == '-')
-        ++s;
-    else {
-        static constexpr char Letters[] = "KQkq";
-        for (int i = 0; i < 4; ++i)
-            if (*s == Letters[i]) {
-                B->st->crights |= 1 << i;
-                ++s;
-            }
-    }
-    assert(*s == ' ');
-    ++s;
-
-    if (*s == '-')
-        B->st->epsq = NoSquare;
-    else {
-        const int f = s[0] - 'a';
-        assert('a' <= s[0] && s[0] <= 'h');
-        assert('0' <= s[1] && s[1] <= '9');
-        const int r = s[1] - '1';
-        assert(rank_file_ok(r, f));
-        B->st->epsq = square(r, f);
-    }
+    B->st->crights = f.crights;
+    B->st->epsq = f.epsq;
 
     complete_state(B);
     assert(calc_key(B) == B->st->key);
@@ -310,7 +458,7 @@ void print_board(const Board* B)
         for (int f = 0; f < 8; ++f) {
             const int sq = square(r, f);
             const int color = color_on(B, sq);
-            const char c = color != 2 ? PieceLabel[color][B->piece_on[sq]] : sq == B->st->epsq ? '*' : '.';
+            const char c = color != NoColor ? PieceLabel[color][B->piece_on[sq]] : sq == B->st->epsq ? '*' : '.';
             std::printf(" %c", c);
         }
         std::printf("\n");
@@ -350,12 +498,12 @@ void play(Board* B, move m)
             const int back = us == White ? 0 : 56;
             if (piece == Rook) {
                 if (fsq == H1 + back)
-                    st->crights &= ~make_crights(us, 1);
+                    st->crights &= ~make_crights(us, KingSide);
                 else if (fsq == A1 + back)
-                    st->crights &= ~make_crights(us, 2);
+                    st->crights &= ~make_crights(us, QueenSide);
             } else if (piece == King) {
                 B->king_pos[us] = tsq;
-                st->crights &= ~make_crights(us, 1 | 2);
+                st->crights &= ~make_crights(us, KingSide | QueenSide);
                 if (file(tsq) == file(fsq) + 2) {
                     clear_square(B, us, Rook, H1 + back, true);
                     set_square(B, us, Rook, F1 + back, true);
@@ -369,9 +517,9 @@ void play(Board* B, move m)
         if (m.capture == Rook) {
             const int their_back = us == White ? 56 : 0;
             if (tsq == A1 + their_back)
-                st->crights &= ~make_crights(them, 2);
+                st->crights &= ~make_crights(them, QueenSide);
             else if (tsq == H1 + their_back)
-                st->crights &= ~make_crights(them, 1);
+                st->crights &= ~make_crights(them, KingSide);
         }
     }
 

@@ -50,16 +50,19 @@ void zobrist_init();
 void set_square(Board* B, int color, int piece, int sq, bool update);
 void clear_square(Board* B, int color, int piece, int sq, bool update);
 
+// Castling sides, as flags of a colour's two bits of rights.
+enum { KingSide = 1, QueenSide = 2 };
+
 inline int make_crights(int color, int cflag)
 {
-    assert(color_ok(color) && !(cflag & ~(1 | 2)));
+    assert(color_ok(color) && !(cflag & ~(KingSide | QueenSide)));
     return cflag << (2 * color);
 }
 
 inline int color_on(const Board* B, int sq)
 {
     assert(B->initialized && square_ok(sq));
-    return (B->all[White] & SquareBB[sq]) ? White : (B->all[Black] & SquareBB[sq]) ? Black : 2;
+    return (B->all[White] & SquareBB[sq]) ? White : (B->all[Black] & SquareBB[sq]) ? Black : NoColor;
 }
 
 inline Bitboard get_RQ(const Board* B, int color)
@@ -86,6 +89,22 @@ inline Bitboard get_epsq_bb(const Board* B)
     return B->st->epsq <= 63 ? SquareBB[B->st->epsq] : 0;
 }
 
+// Castling to `side` is open: the right is held, the squares between king and
+// rook are empty, and neither square the king crosses or reaches is attacked
+// (the king is not in check: callers ask only then). The rook itself is not
+// looked at: the rights are kept in step with the board.
+inline bool can_castle(const Board* B, int side)
+{
+    const GameState* st = B->st;
+    const int us = B->turn, k = B->king_pos[us];
+    if (!(st->crights & make_crights(us, side)))
+        return false;
+    if (side == KingSide)
+        return !((st->attacked | st->occ) & (SquareBB[k + 1] | SquareBB[k + 2]));
+    return !(st->attacked & (SquareBB[k - 1] | SquareBB[k - 2]))
+        && !(st->occ & (SquareBB[k - 1] | SquareBB[k - 2] | SquareBB[k - 3]));
+}
+
 inline bool board_is_check(const Board* B)
 {
     assert(B->initialized);
@@ -100,7 +119,31 @@ Bitboard hidden_checkers(const Board* B, int find_pins, int color);
 void calc_attacks(Board* B);
 Bitboard calc_checkers(const Board* B, int kcolor);
 
+// The four FEN fields the engine reads (placement, side, castling, en passant);
+// counters and anything after them are ignored.
+struct FenFields {
+    int piece[64];  // NoPiece on an empty square
+    int color[64];  // NoColor on an empty square
+    int placement_length;
+    int turn;
+    int crights;
+    int epsq;
+};
+
+constexpr int FEN_SIZE = 96;  // the four fields of a FEN never need more than 82 bytes
+
+// The grammar: null when `text` reads as the four fields, else why not.
+const char* parse_fen(const char* text, FenFields* f);
+
+// Checks FEN text from the command stream: the grammar and every rule that
+// makes a position playable. Returns null and writes the FEN to load into
+// `canonical` (FEN_SIZE bytes, with unusable castling rights and en passant
+// square dropped, described in `dropped`, empty when nothing was), or returns
+// the reason the text is refused.
+const char* fen_check(const char* text, char* canonical, char* dropped, int dropped_size);
+
 void reset_board(Board* B);
+// Loads text that the grammar accepts; anything else is a broken precondition.
 void load_fen(Board* B, const char* fen);
 void write_fen(const Board* B, char* fen);
 void print_board(const Board* B);

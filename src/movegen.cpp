@@ -114,15 +114,11 @@ move* gen_pawn_moves(const Board* B, Bitboard targets, move* mlist, bool sub_pro
 move* gen_castling(const Board* B, move* mlist)
 {
     assert(!board_is_check(B));
-    const int us = B->turn, k = B->king_pos[us];
-    const Bitboard attacked = B->st->attacked, occ = B->st->occ;
-    if ((B->st->crights & make_crights(us, 1)) && !((attacked | occ) & (SquareBB[k + 1] | SquareBB[k + 2]))) {
+    const int k = B->king_pos[B->turn];
+    if (can_castle(B, KingSide))
         *mlist++ = make_move(k, k + 2, King, NoPiece);
-    }
-    if ((B->st->crights & make_crights(us, 2)) && !(attacked & (SquareBB[k - 1] | SquareBB[k - 2]))
-        && !(occ & (SquareBB[k - 1] | SquareBB[k - 2] | SquareBB[k - 3]))) {
+    if (can_castle(B, QueenSide))
         *mlist++ = make_move(k, k - 2, King, NoPiece);
-    }
     return mlist;
 }
 

@@ -537,11 +537,11 @@ bool pv_move_is_legal(const Board* B, move m)
         if (m.promotion != NoPiece || m.ep)
             return false;
         if (abs(file(tsq) - file(fsq)) == 2) {
+            // fsq holds our king, so the castling test applies to it.
             if (tsq == fsq + 2)
-                return (st->crights & make_crights(us, 1)) && !((st->attacked | st->occ) & (SquareBB[fsq + 1] | SquareBB[fsq + 2]));
+                return can_castle(B, KingSide);
             if (tsq == fsq - 2)
-                return (st->crights & make_crights(us, 2)) && !(st->attacked & (SquareBB[fsq - 1] | SquareBB[fsq - 2]))
-                    && !(st->occ & (SquareBB[fsq - 1] | SquareBB[fsq - 2] | SquareBB[fsq - 3]));
+                return can_castle(B, QueenSide);
             return false;
         }
         return (KingAttacks[fsq] & SquareBB[tsq]) && !(st->attacked & SquareBB[tsq]);

@@ -8,7 +8,6 @@
 
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr int LINE_SIZE = 4096;
-constexpr int FEN_SIZE = 96;  // the four fields of a FEN never need more than 82 bytes
 
 // The game may not grow past this many moves, so that a full-depth search and
 // its principal-variation walk always fit on the state stack.
@@ -29,12 +28,6 @@ bool execute_line(const char* line);
 // The time budget of a "go" for the side to move, in milliseconds (0: none);
 // `clock_given` says whether the side's clock time was sent at all.
 std::int64_t go_budget(std::int64_t time, std::int64_t inc, std::int64_t movetime, bool clock_given);
-
-// Checks FEN text from the command stream. Returns null and writes the FEN to
-// load into `canonical` (FEN_SIZE bytes, with unusable castling rights and en passant square
-// dropped, described in `dropped`, empty when nothing was), or returns the
-// reason the text is refused.
-const char* fen_check(const char* text, char* canonical, char* dropped, int dropped_size);
 
 std::uint64_t bench();
 
