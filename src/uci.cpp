@@ -173,34 +173,6 @@ void ensure_loaded()
 // ---------------------------------------------------------------------------
 // Options
 
-// The name of a "setoption" line, or false when the line is malformed.
-bool setoption_fields(const char* line, char* name, char* value)
-{
-    const char* rest = rest_at(line, 10);
-    const char* n = std::strstr(rest, "name ");
-    const char* v = std::strstr(rest, "value ");
-    if (!n || !v || n >= v)
-        return false;
-    const char* name_begin = n + 5;
-    const char* name_end = v - 1;
-    const std::size_t name_len = name_end > name_begin ? std::size_t(name_end - name_begin) : 0;
-    std::memcpy(name, name_begin, name_len);
-    name[name_len] = '\0';
-    std::snprintf(value, LINE_SIZE, "%s", v + 6);
-    return true;
-}
-
-bool is_hash_value(const char* value, int* mib)
-{
-    if (!*value || std::strlen(value) > 9)
-        return false;
-    for (const char* c = value; *c; ++c)
-        if (*c < '0' || *c > '9')
-            return false;
-    *mib = std::atoi(value);
-    return *mib >= 1 && *mib <= 8192;
-}
-
 bool size_table_from_option()
 {
     return tt_alloc(std::uint64_t(std::atoi(option_get("Hash"))) << 20);
@@ -209,12 +181,12 @@ bool size_table_from_option()
 void cmd_setoption(const char* line)
 {
     char name[LINE_SIZE], value[LINE_SIZE];
-    if (!setoption_fields(line, name, value))
+    if (!option_split_line(line, name, value, LINE_SIZE))
         return;
 
     if (!std::strcmp(name, "Hash")) {
         int mib;
-        if (!is_hash_value(value, &mib)) {
+        if (!option_value_in_range(option_find(name), value, &mib)) {
             std::printf("setoption(): invalid value \"%s\" for \"Hash\"\n", value);
             return;
         }
@@ -422,7 +394,7 @@ bool disturbs_search(const char* cmd, const char* line)
     if (std::strcmp(cmd, "setoption"))
         return false;
     char name[LINE_SIZE], value[LINE_SIZE];
-    return setoption_fields(line, name, value) && !std::strcmp(name, "Hash");
+    return option_split_line(line, name, value, LINE_SIZE) && !std::strcmp(name, "Hash");
 }
 
 void drain_deferred()

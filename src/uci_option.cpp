@@ -6,9 +6,9 @@
 #include <cstring>
 
 Option options[] = {
-    {"Hash", "32", "spin", "min 1 max 8192", nullptr},
-    {"Verbose", "true", "check", nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"Hash", "32", "spin", true, 1, 8192, nullptr},
+    {"Verbose", "true", "check", false, 0, 0, nullptr},
+    {nullptr, nullptr, nullptr, false, 0, 0, nullptr},
 };
 
 Option* option_find(const char* name)
@@ -60,8 +60,8 @@ void option_set_defaults()
 void option_print_all()
 {
     for (const Option* o = options; o->name; ++o) {
-        if (o->range)
-            std::printf("option name %s type %s default %s %s\n", o->name, o->type, o->value, o->range);
+        if (o->has_range)
+            std::printf("option name %s type %s default %s min %d max %d\n", o->name, o->type, o->value, o->min, o->max);
         else
             std::printf("option name %s type %s default %s\n", o->name, o->type, o->value);
     }
@@ -73,4 +73,42 @@ void option_free_all()
         std::free(o->value);
         o->value = nullptr;
     }
+}
+
+bool option_split_line(const char* line, char* name, char* value, std::size_t size)
+{
+    // The fields start after "setoption " at a fixed offset; a shorter line has none.
+    constexpr std::size_t FieldsOffset = 10;
+    const std::size_t len = std::strlen(line);
+    const char* rest = line + (len < FieldsOffset ? len : FieldsOffset);
+    const char* n = std::strstr(rest, "name ");
+    const char* v = std::strstr(rest, "value ");
+    if (!n || !v || n >= v)
+        return false;
+    // The character just before "value " (normally the space) ends the name.
+    const char* name_begin = n + 5;
+    const char* name_end = v - 1;
+    std::size_t name_len = name_end > name_begin ? std::size_t(name_end - name_begin) : 0;
+    if (name_len >= size)
+        name_len = size - 1;
+    std::memcpy(name, name_begin, name_len);
+    name[name_len] = '\0';
+    std::snprintf(value, size, "%s", v + 6);
+    return true;
+}
+
+bool option_value_in_range(const Option* o, const char* value, int* number)
+{
+    if (!o->has_range)
+        return true;
+    // Digits only: no sign, no spaces, nothing after the number; nine digits
+    // at most, so that the value fits an int before it is compared.
+    const std::size_t len = std::strlen(value);
+    if (!len || len > 9)
+        return false;
+    for (const char* c = value; *c; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    *number = std::atoi(value);
+    return *number >= o->min && *number <= o->max;
 }

@@ -1,11 +1,14 @@
 // The engine's UCI options, kept as text the way the protocol carries them.
 #pragma once
 
+#include <cstddef>
+
 struct Option {
     const char* name;
     const char* default_value;
     const char* type;
-    const char* range;
+    bool has_range;  // a "spin": a whole number from min to max
+    int min, max;
     char* value;
 };
 
@@ -18,3 +21,11 @@ bool option_get_bool(const char* name);
 void option_set_defaults();
 void option_print_all();
 void option_free_all();
+
+// Splits a "setoption" line into the option's name and value (each buffer
+// `size` bytes); false for a line without "name " before "value ".
+bool option_split_line(const char* line, char* name, char* value, std::size_t size);
+
+// True, with the number in `number`, when `value` is a whole decimal number
+// within the option's range; any text suits an option without a range.
+bool option_value_in_range(const Option* o, const char* value, int* number);

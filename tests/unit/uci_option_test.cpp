@@ -19,11 +19,13 @@ protected:
 TEST_F(UciOptions, TableAndDefaults)
 {
     struct Case {
-        const char *name, *type, *default_value, *range;
+        const char *name, *type, *default_value;
+        bool has_range;
+        int min, max;
     };
     const Case cases[] = {
-        {"Hash", "spin", "32", "min 1 max 8192"},
-        {"Verbose", "check", "true", nullptr},
+        {"Hash", "spin", "32", true, 1, 8192},
+        {"Verbose", "check", "true", false, 0, 0},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -32,10 +34,10 @@ TEST_F(UciOptions, TableAndDefaults)
         EXPECT_STREQ(o.name, c.name);
         EXPECT_STREQ(o.type, c.type);
         EXPECT_STREQ(o.default_value, c.default_value);
-        if (c.range) {
-            EXPECT_STREQ(o.range, c.range);
-        } else {
-            EXPECT_EQ(o.range, nullptr);
+        EXPECT_EQ(o.has_range, c.has_range);
+        if (c.has_range) {
+            EXPECT_EQ(o.min, c.min);
+            EXPECT_EQ(o.max, c.max);
         }
         EXPECT_STREQ(option_get(c.name), c.default_value);
         EXPECT_EQ(option_find(c.name), &o);
@@ -121,5 +123,69 @@ TEST_F(UciOptions, ReadingAnUnknownOptionIsFatal)
                 "option_get\\(\\): unknown option \"verbose\"");
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+TEST(SetoptionLine, SplitsNameAndValue)
+{
+    struct Case {
+        const char* line;
+        bool ok;
+        const char *name, *value;
+    };
+    const Case cases[] = {
+        {"setoption name Hash value 64", true, "Hash", "64"},
+        {"setoption name Hash  value 64", true, "Hash ", "64"},
+        {"setoption name Verbose value  no \r", true, "Verbose", " no \r"},
+        {"setoption name Hash value ", true, "Hash", ""},
+        {"setoption name value 7", true, "", "7"},
+        {"setoption name Hash value", false, "", ""},
+        {"setoption value 7 name Hash", false, "", ""},
+        {"setoption Hash 64", false, "", ""},
+        {"setoption", false, "", ""},
+        {"", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        char name[64] = "", value[64] = "";
+        EXPECT_EQ(option_split_line(c.line, name, value, sizeof name), c.ok) << c.line;
+        if (c.ok) {
+            EXPECT_STREQ(name, c.name) << c.line;
+            EXPECT_STREQ(value, c.value) << c.line;
+        }
+    }
+    // Fields longer than the buffers are cut, never written past them.
+    char name[4], value[4];
+    ASSERT_TRUE(option_split_line("setoption name Verbose value 123456", name, value, sizeof name));
+    EXPECT_STREQ(name, "Ver");
+    EXPECT_STREQ(value, "123");
+}
+
+TEST(SetoptionLine, HashRangeIsWholeNumbersFromMinToMax)
+{
+    const Option* hash = option_find("Hash");
+    ASSERT_NE(hash, nullptr);
+    struct Case {
+        const char* value;
+        bool ok;
+        int number;
+    };
+    const Case cases[] = {
+        {"1", true, 1},       {"8192", true, 8192}, {"064", true, 64}, {"0", false, 0},
+        {"8193", false, 0},   {"", false, 0},       {"-5", false, 0},  {"+5", false, 0},
+        {" 5", false, 0},     {"5 ", false, 0},     {"64MB", false, 0}, {"99999999999", false, 0},
+        {"4294967360", false, 0},
+    };
+    for (const Case& c : cases) {
+        int n = -1;
+        EXPECT_EQ(option_value_in_range(hash, c.value, &n), c.ok) << '"' << c.value << '"';
+        if (c.ok) {
+            EXPECT_EQ(n, c.number) << '"' << c.value << '"';
+        }
+    }
+    int n = -1;
+    EXPECT_TRUE(option_value_in_range(option_find("Verbose"), "anything at all", &n)) << "a check has no range";
+}
 
 }  // namespace
