@@ -119,6 +119,27 @@ std::uint64_t calc_kpkey(const Board* B)
     return key;
 }
 
+int calc_psq(const Board* B, int color, int phase)
+{
+    assert(PSQInitialized && phase_ok(phase));
+    int sum = 0;
+    for (int p = Pawn; p <= King; ++p)
+        for (Bitboard b = B->b[color][p]; b;)
+            sum += get_psqtab(color, phase, p, pop_bit(b));
+    return sum;
+}
+
+bool psq_ok(const Board* B)
+{
+    for (int phase = Opening; phase <= Endgame; ++phase)
+        for (int c = White; c <= Black; ++c) {
+            const int kept = phase == Opening ? B->st->psq[c].op : B->st->psq[c].eg;
+            if (calc_psq(B, c, phase) != kept)
+                return false;
+        }
+    return true;
+}
+
 Bitboard hidden_checkers(const Board* B, int find_pins, int color)
 {
     assert(B->initialized && color_ok(color) && (find_pins == 0 || find_pins == 1));

@@ -114,6 +114,9 @@ inline bool board_is_check(const Board* B)
 std::uint64_t get_key(const Board* B);
 std::uint64_t calc_key(const Board* B);
 std::uint64_t calc_kpkey(const Board* B);
+// From-scratch sums of the piece-square values, for the consistency checks.
+int calc_psq(const Board* B, int color, int phase);
+bool psq_ok(const Board* B);
 
 Bitboard hidden_checkers(const Board* B, int find_pins, int color);
 void calc_attacks(Board* B);

@@ -1,8 +1,5 @@
 #include "psq.h"
 
-#include "bitboard.h"
-#include "board.h"
-
 bool PSQInitialized = false;
 
 const int Material[2][7] = {
@@ -47,25 +44,4 @@ void psq_init()
             PsqTable[Opening][p][t] = Material[Opening][p] + e.op;
             PsqTable[Endgame][p][t] = Material[Endgame][p] + e.eg;
         }
-}
-
-int calc_psq(const Board* B, int color, int phase)
-{
-    assert(PSQInitialized && phase_ok(phase));
-    int sum = 0;
-    for (int p = Pawn; p <= King; ++p)
-        for (Bitboard b = B->b[color][p]; b;)
-            sum += get_psqtab(color, phase, p, pop_bit(b));
-    return sum;
-}
-
-bool psq_ok(const Board* B)
-{
-    for (int phase = Opening; phase <= Endgame; ++phase)
-        for (int c = White; c <= Black; ++c) {
-            const int kept = phase == Opening ? B->st->psq[c].op : B->st->psq[c].eg;
-            if (calc_psq(B, c, phase) != kept)
-                return false;
-        }
-    return true;
 }

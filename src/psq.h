@@ -3,8 +3,6 @@
 
 #include "defs.h"
 
-struct Board;
-
 struct Eval {
     int op, eg;
 };
@@ -27,5 +25,3 @@ inline int get_psqtab(int color, int phase, int piece, int sq)
     return PsqTable[phase][piece][color == White ? sq ^ 56 : sq];
 }
 
-int calc_psq(const Board* B, int color, int phase);
-bool psq_ok(const Board* B);
