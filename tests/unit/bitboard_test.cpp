@@ -9,14 +9,9 @@
 #include <utility>
 
 #include "bitboard.h"
+#include "support.h"
 
 namespace {
-
-void init_tables()
-{
-    if (!BitboardInitialized)
-        bb_init();
-}
 
 class BitboardTables : public ::testing::Test {
 protected:

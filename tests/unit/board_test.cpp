@@ -15,15 +15,10 @@
 #include "movegen.h"
 #include "psq.h"
 #include "uci.h"
+#include "support.h"
 
 namespace {
 
-void init_tables()
-{
-    tables_init();
-}
-
-constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // The positions whose perft counts are well known; they reach castling,
 // en passant, promotions and pins within a couple of plies.
@@ -55,52 +50,11 @@ protected:
     }
 };
 
-std::string fen_of(const Board* b)
-{
-    char text[128];
-    write_fen(b, text);
-    return text;
-}
-
-std::string coord(const Board* b, move m)
-{
-    char text[16];
-    move_to_string(b, m, text, false);
-    return text;
-}
-
-std::vector<move> legal_moves(const Board* b)
-{
-    move list[MAX_MOVES];
-    move* end = gen_legal(b, list);
-    return std::vector<move>(list, end);
-}
-
-// The legal move with this coordinate text; fails the test when there is none.
-move find_move(const Board* b, const char* text)
-{
-    for (move m : legal_moves(b))
-        if (coord(b, m) == text)
-            return m;
-    ADD_FAILURE() << "no legal move " << text << " in " << fen_of(b);
-    return NoMove;
-}
-
 void play_text(Board* b, const char* text)
 {
     const move m = find_move(b, text);
     ASSERT_FALSE(move_equal(m, NoMove));
     play(b, m);
-}
-
-int sq_of(const char* s) { return (s[1] - '1') * 8 + (s[0] - 'a'); }
-
-Bitboard squares(std::initializer_list<const char*> names)
-{
-    Bitboard b = 0;
-    for (const char* n : names)
-        b |= 1ull << sq_of(n);
-    return b;
 }
 
 // ---------------------------------------------------------------------------

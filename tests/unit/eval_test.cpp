@@ -15,15 +15,10 @@
 #include "movegen.h"
 #include "psq.h"
 #include "uci.h"
+#include "support.h"
 
 namespace {
 
-void init_tables()
-{
-    tables_init();
-}
-
-constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 class EvalTest : public ::testing::Test {
 protected:
@@ -36,13 +31,6 @@ protected:
         return &boards[i];
     }
 };
-
-std::string fen_of(const Board* b)
-{
-    char text[128];
-    write_fen(b, text);
-    return text;
-}
 
 // One line of print_eval: W(op, eg) B(op, eg).
 struct TermLine {

@@ -12,13 +12,9 @@
 #include "board.h"
 #include "psq.h"
 #include "uci.h"
+#include "support.h"
 
 namespace {
-
-void init_tables()
-{
-    tables_init();
-}
 
 constexpr const char* StartFen4 = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 

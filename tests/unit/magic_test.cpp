@@ -12,14 +12,9 @@
 
 #include "bitboard.h"
 #include "magic.h"
+#include "support.h"
 
 namespace {
-
-void init_tables()
-{
-    if (!BitboardInitialized)
-        bb_init();  // builds the magic tables first
-}
 
 struct Step {
     int dr, df;

@@ -17,11 +17,6 @@ namespace {
 
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-void init_tables()
-{
-    tables_init();
-}
-
 class MoveTextAndCheck : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { init_tables(); }

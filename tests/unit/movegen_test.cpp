@@ -19,12 +19,6 @@
 
 namespace {
 
-void init_tables()
-{
-    tables_init();
-}
-
-constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
 
 class MovegenTest : public ::testing::Test {
@@ -36,13 +30,6 @@ protected:
         return load_board(fen);
     }
 };
-
-std::string coord(const Board* b, move m)
-{
-    char text[16];
-    move_to_string(b, m, text, false);
-    return text;
-}
 
 std::vector<std::string> texts(const Board* b, const move* begin, const move* end)
 {

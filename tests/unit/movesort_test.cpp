@@ -18,12 +18,6 @@
 
 namespace {
 
-void init_tables()
-{
-    tables_init();
-}
-
-constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 class MoveSortTest : public ::testing::Test {
 protected:
@@ -42,24 +36,6 @@ protected:
         return msl.get();
     }
 };
-
-std::string coord(const Board* b, move m)
-{
-    char text[16];
-    move_to_string(b, m, text, false);
-    return text;
-}
-
-move find_move(const Board* b, const std::string& text)
-{
-    move list[MAX_MOVES];
-    const move* end = gen_legal(b, list);
-    for (const move* m = list; m != end; ++m)
-        if (coord(b, *m) == text)
-            return *m;
-    ADD_FAILURE() << "no legal move " << text;
-    return NoMove;
-}
 
 // Moves of msl_init in generation order.
 std::vector<std::string> generated(const Board* b, const MoveSortList* msl)

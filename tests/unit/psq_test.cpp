@@ -3,16 +3,9 @@
 
 #include "bitboard.h"
 #include "psq.h"
+#include "support.h"
 
 namespace {
-
-void init_tables()
-{
-    if (!BitboardInitialized)
-        bb_init();
-    if (!PSQInitialized)
-        psq_init();
-}
 
 class PsqTables : public ::testing::Test {
 protected:

@@ -14,11 +14,6 @@
 
 namespace {
 
-void init_tables()
-{
-    tables_init();
-}
-
 class SeeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { init_tables(); }
@@ -28,23 +23,6 @@ protected:
         return load_board(fen);
     }
 };
-
-int sq_of(const char* s) { return (s[1] - '1') * 8 + (s[0] - 'a'); }
-
-// The legal move with this coordinate text; fails the test when there is none.
-move find_move(const Board* b, const std::string& text)
-{
-    move list[MAX_MOVES];
-    const move* end = gen_legal(b, list);
-    for (const move* m = list; m != end; ++m) {
-        char s[16];
-        move_to_string(b, *m, s, false);
-        if (text == s)
-            return *m;
-    }
-    ADD_FAILURE() << "no legal move " << text;
-    return NoMove;
-}
 
 struct Case {
     const char* fen;

@@ -1,9 +1,21 @@
 // Helpers shared by the unit tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "board.h"
+#include "movegen.h"
+#include "uci.h"
+
+constexpr const char* StartFen = START_FEN;
+
+// Every constant table, each built once, as the program does at start.
+inline void init_tables() { tables_init(); }
 
 // A move built field by field, independently of the engine's own packing.
 inline move field_move(int fsq, int tsq, int piece, int capture = NoPiece, int promotion = NoPiece, int ep = 0,
@@ -26,4 +38,46 @@ inline Board* load_board(const char* fen)
     static std::unique_ptr<Board> board(new Board);
     load_fen(board.get(), fen);
     return board.get();
+}
+
+// The square of a name such as "e4".
+inline int sq_of(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
+
+inline Bitboard squares(std::initializer_list<const char*> names)
+{
+    Bitboard b = 0;
+    for (const char* n : names)
+        b |= 1ull << sq_of(n);
+    return b;
+}
+
+inline std::string fen_of(const Board* b)
+{
+    char text[FEN_SIZE];
+    write_fen(b, text);
+    return text;
+}
+
+inline std::string coord(const Board* b, move m)
+{
+    char text[16];
+    move_to_string(b, m, text, false);
+    return text;
+}
+
+inline std::vector<move> legal_moves(const Board* b)
+{
+    move list[MAX_MOVES];
+    const move* end = gen_legal(b, list);
+    return std::vector<move>(static_cast<const move*>(list), end);
+}
+
+// The legal move with this coordinate text; fails the test when there is none.
+inline move find_move(const Board* b, const std::string& text)
+{
+    for (move m : legal_moves(b))
+        if (coord(b, m) == text)
+            return m;
+    ADD_FAILURE() << "no legal move " << text << " in " << fen_of(b);
+    return NoMove;
 }
