@@ -12,12 +12,7 @@
 #   make clean        remove build/
 #
 # Single targets: make release | checked | arm | win32 | win64 | unit | e2e | check-bench
-#
-# BENCH_CHECK=auto    (default) check the bench signature when
-#                     tests/e2e/bench-expected.txt exists; BENCH_CHECK=off skips it,
-#                     BENCH_CHECK=on requires the file.
 
-BENCH_CHECK ?= auto
 TARGETS := release checked arm win32 win64
 
 .PHONY: all $(TARGETS) run bench perft-bench test deps unit selftest e2e perft-deep check-bench sanitize fuzz-replay fuzz selfplay selfplay-long clean
@@ -67,29 +62,20 @@ fuzz:
 # A few short games of the engine against itself with real clocks, on every
 # target; `make selfplay-long` plays a few dozen.
 selfplay:
-	@scripts/selfplay.sh quick build/pellark
-	@scripts/selfplay.sh quick qemu-arm build/arm/pellark
-	@WINEDEBUG=-all scripts/selfplay.sh quick wine build/win64/relay.exe build/win64/pellark.exe
-	@WINEDEBUG=-all scripts/selfplay.sh quick wine build/win32/relay.exe build/win32/pellark.exe
+	@scripts/selfplay.sh quick
 
 selfplay-long:
-	@scripts/selfplay.sh long build/pellark
-	@scripts/selfplay.sh long qemu-arm build/arm/pellark
+	@scripts/selfplay.sh long
 
 # The reference perft counts at every depth, on the release build only (the
 # other targets run the shallow ones among the conversations).
 perft-deep:
 	@PELLARK_E2E_CASES=tests/e2e/deep scripts/e2e.sh release
 
+# The full bench output on every target against tests/e2e/bench-expected.txt;
+# a missing or emptied file fails.
 check-bench:
-ifeq ($(BENCH_CHECK),off)
-	@echo "check-bench: skipped (BENCH_CHECK=off)"
-else ifeq ($(BENCH_CHECK),on)
-	@test -f tests/e2e/bench-expected.txt || { echo "check-bench: tests/e2e/bench-expected.txt missing (BENCH_CHECK=on)"; exit 1; }
 	@scripts/check-bench.sh --all
-else
-	@scripts/check-bench.sh --all
-endif
 
 # The stages after the build all run even when one fails; the failed ones are
 # named at the end.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds targets (see scripts/targets.sh) and puts each program at its place
-# under build/.  One CMake build directory per target: build/cmake-NAME.
+# Builds targets and the instrumented variants (see scripts/targets.sh) and
+# puts each program at its place under build/.  One CMake build directory per
+# target: build/cmake-NAME, rebuilt incrementally.
 #
 #   scripts/build.sh [--unit] [NAME...]     (default: every target)
 #
@@ -33,6 +34,8 @@ configure_args() {
         arm) echo "-DPELLARK_CHECKED=ON -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake" ;;
         win32) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake" ;;
         win64) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake" ;;
+        asan) echo "-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON -DPELLARK_VARIANT=asan" ;;
+        fuzz) echo "-DPELLARK_CHECKED=ON -DPELLARK_VARIANT=fuzz -DCMAKE_CXX_COMPILER=clang++" ;;
     esac
 }
 
@@ -58,13 +61,25 @@ for t in "$@"; do
     # earlier run's cache.
     cmake -S . -B "$dir" -Wno-dev --no-warn-unused-cli --log-level=WARNING -UPELLARK_SRC_DIR -UPELLARK_UNIT_DIR \
         "${args[@]}" "${extra[@]}" >/dev/null
-    cmake --build "$dir" --parallel "$jobs"
+    build_targets=()
+    case "$t" in
+        asan) build_targets=(--target pellark pellark_unit) ;;
+        fuzz) build_targets=(--target fuzz_commands) ;;
+    esac
+    cmake --build "$dir" --parallel "$jobs" "${build_targets[@]}"
     out=$(target_binary "$t")
     mkdir -p "$(dirname "$out")"
     case "$t" in
         win32|win64)
             cp -f "$dir/pellark.exe" "$out"
             cp -f "$dir/relay.exe" "build/$t/relay.exe"
+            ;;
+        asan)
+            cp -f "$dir/pellark" "$out"
+            cp -f "$dir/pellark_unit" build/asan/unit_tests
+            ;;
+        fuzz)
+            cp -f "$dir/fuzz_commands" "$out"
             ;;
         *)
             cp -f "$dir/pellark" "$out"

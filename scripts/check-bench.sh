@@ -12,7 +12,8 @@
 # has appeared; then it is closed and the engine must exit with status 0.
 # Masked: `time <int>` and `nps <int>` in info lines become `time T` and
 # `nps N`; `time = <number>` and `nps = <number>` become `time = T`, `nps = N`.
-# Without the expected file the check is skipped (status 0) with a message.
+# A missing or empty expected file is a failure, and so is a README whose
+# signature line ("    nodes = N") differs from the file's totals line.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/targets.sh
@@ -36,6 +37,27 @@ run_bench() {
     return $rc
 }
 
+# The signature pins the whole engine: without it nothing is checked, so that
+# is a failure, never a skip.
+require_expected() {
+    if [ ! -s "$expected" ] || ! grep -q '^nodes = [0-9]' "$expected"; then
+        echo "check-bench: FAIL: $expected is missing, empty or has no totals line (scripts/check-bench.sh --update build/pellark writes it)"
+        exit 1
+    fi
+}
+
+# The README tells users the signature; it must be the one the file pins.
+readme_signature() {
+    local want have
+    want=$(grep -m1 -o '^nodes = [0-9]*' "$expected")
+    have=$(grep -m1 -o '^    nodes = [0-9]*$' README.md | sed 's/^ *//')
+    if [ "$want" != "$have" ]; then
+        echo "check-bench: FAIL: README.md's signature line \"${have:-none}\" differs from $expected's \"$want\""
+        return 1
+    fi
+    echo "check-bench: README.md shows the signature $want"
+}
+
 mkdir -p build/bench
 
 case "${1:-}" in
@@ -49,10 +71,8 @@ case "${1:-}" in
     ;;
 --all)
     shift
-    if [ ! -f "$expected" ]; then
-        echo "check-bench: skipped: $expected does not exist (scripts/check-bench.sh --update build/pellark writes it)"
-        exit 0
-    fi
+    require_expected
+    readme_signature || exit 1
     [ $# -gt 0 ] || set -- $PELLARK_TARGETS
     warmed=no
     status=0
@@ -96,10 +116,7 @@ while [ $# -gt 0 ]; do
 done
 [ $# -gt 0 ] || { echo "usage: $0 [--eol lf|crlf] COMMAND..." >&2; exit 2; }
 [ -n "$name" ] || name=$(basename "${@: -1}")
-if [ ! -f "$expected" ]; then
-    echo "check-bench: skipped: $expected does not exist"
-    exit 0
-fi
+require_expected
 out=build/bench/$name.txt
 if ! run_bench "$out" "$eol" "$@"; then
     echo "check-bench: FAIL $name: bench did not complete (output in $out.raw)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command-stream fuzzer (tests/fuzz/fuzz_commands.cpp): libFuzzer with
-# AddressSanitizer and UndefinedBehaviorSanitizer, consistency checks on.
+# AddressSanitizer and UndefinedBehaviorSanitizer, consistency checks on
+# (the fuzz variant of scripts/build.sh, in build/cmake-fuzz).
 #
 #   scripts/fuzz.sh build                  build build/fuzz/fuzz_commands
 #   scripts/fuzz.sh replay                 build, then run every input of
@@ -17,18 +18,15 @@
 # after the fault is fixed.  Both "replay" and "run" exit non-zero when an input
 # fails.  A failing input is run on its own with
 #   build/fuzz/fuzz_commands FILE
-# FUZZ_SRC_DIR: the engine sources to build (default src); FUZZ_OUT_DIR: where
-# the harness, its objects and its findings go (default build/fuzz).
+# FUZZ_SRC_DIR: the engine sources to build (default src; another directory
+# lets a long run go on past a known fault with a local fix); FUZZ_OUT_DIR:
+# where the findings go (default build/fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-replay}
 out=${FUZZ_OUT_DIR:-build/fuzz}
-bin=$out/fuzz_commands
-cxx=${FUZZ_CXX:-clang++}
-# The engine sources to build: another directory lets a long run go on past a
-# known fault with a local fix, before the fix is in src/.
-src=${FUZZ_SRC_DIR:-src}
+bin=build/fuzz/fuzz_commands
 jobs=${PELLARK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # libFuzzer's run options shared by every mode: an input that runs longer than
@@ -36,44 +34,15 @@ jobs=${PELLARK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 timeout_s=10
 max_len=8192
 
-# --- what the build needs: Debian packages, installed when run as root.
-ensure_tools() {
-    local need=()
-    command -v "$cxx" >/dev/null 2>&1 || need+=(clang)
-    # libFuzzer and the sanitizer runtimes of clang 14.
-    if ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-        need+=(libclang-rt-14-dev)
-    fi
-    [ ${#need[@]} -eq 0 ] && return 0
-    if [ "$(id -u)" -eq 0 ]; then
-        echo "fuzz: installing ${need[*]}"
-        export DEBIAN_FRONTEND=noninteractive
-        apt-get update
-        apt-get install -y "${need[@]}"
-    else
-        echo "fuzz: missing ${need[*]} (run as root to install)" >&2
-        exit 2
-    fi
-}
-
+# The fuzz variant of scripts/build.sh: its own CMake directory, rebuilt
+# incrementally; clang and its fuzzer runtime come from scripts/install-deps.sh.
 build() {
-    ensure_tools
-    mkdir -p "$out/obj"
-    local flags=(-std=c++20 -O1 -g -ffp-contract=off -Wall -Wextra -Werror
-                 -fno-omit-frame-pointer -fno-sanitize-recover=all -I"$src")
-    local sources=()
-    for f in "$src"/*.cpp; do
-        [ "$(basename "$f")" = main.cpp ] || sources+=("$f")
-    done
-    echo "== fuzz: building $bin ($cxx, engine sources in $src)"
-    rm -f "$out"/obj/*.o
-    # The engine's objects are instrumented for coverage; only the link adds
-    # libFuzzer's main().
-    # shellcheck disable=SC2016  # the single-quoted script expands in the inner shell
-    printf '%s\0' "${sources[@]}" tests/fuzz/fuzz_commands.cpp |
-        FLAGS="${flags[*]}" CXX="$cxx" OUT="$out/obj" xargs -0 -n 1 -P "$jobs" bash -c \
-            'read -r -a fl <<<"$FLAGS"; "$CXX" "${fl[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$1" -o "$OUT/$(basename "${1%.cpp}").o"' _
-    "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$out"/obj/*.o -o "$bin"
+    if [ -n "${FUZZ_SRC_DIR:-}" ]; then
+        PELLARK_CMAKE_ARGS="${PELLARK_CMAKE_ARGS:-} -DPELLARK_SRC_DIR=$(realpath "$FUZZ_SRC_DIR")" scripts/build.sh fuzz
+    else
+        scripts/build.sh fuzz
+    fi
+    [ -x "$bin" ] || { echo "fuzz: $bin was not built" >&2; exit 2; }
 }
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:detect_stack_use_after_return=1:strict_string_checks=1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need (Debian packages) and creates the
-# wine prefix.
+# Installs everything the build and the tests need (Debian packages) and
+# creates the wine prefix: the one place where packages are installed.
 #
 # As root: installs every missing package (apt-get update once, then
 # apt-get install), enabling the i386 architecture for 32-bit wine if needed.
@@ -22,6 +22,9 @@ g++-mingw-w64-i686      i686-w64-mingw32-g++
 g++-mingw-w64-x86-64    x86_64-w64-mingw32-g++
 wine                    wine
 wine64                  /usr/lib/wine/wine64
+clang                   clang++
+nodejs                  node
+npm                     npm
 "
 i386_package=wine32:i386
 i386_probe=/usr/lib/wine/wine
@@ -61,6 +64,19 @@ if [ "$is_root" = yes ] && { [ ${#missing[@]} -gt 0 ] || [ "$need_i386" = yes ];
     fi
 fi
 
+# libFuzzer and the sanitizer runtimes of the installed clang, whatever its
+# version: Debian ships them as libclang-rt-<major>-dev.
+fuzzer_runtime() {
+    local dir
+    dir=$(clang++ -print-resource-dir 2>/dev/null) || return 1
+    [ -e "$dir/lib/linux/libclang_rt.fuzzer-x86_64.a" ] || [ -e "$dir/lib/x86_64-pc-linux-gnu/libclang_rt.fuzzer.a" ]
+}
+if present clang++ && ! fuzzer_runtime && [ "$is_root" = yes ]; then
+    major=$(clang++ -dumpversion | cut -d. -f1)
+    echo "install-deps: installing libclang-rt-$major-dev"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y "libclang-rt-$major-dev"
+fi
+
 # The wine prefix: created once, ~40 s.  Console programs need no display.
 if command -v wine >/dev/null 2>&1 && [ ! -f "$(wine_prefix)/system.reg" ]; then
     echo "install-deps: creating the wine prefix $(wine_prefix)"
@@ -81,6 +97,16 @@ if ! present /usr/include/gtest/gtest.h; then
     echo "install-deps: GoogleTest (libgtest-dev) not found: the unit tests cannot be built" >&2
     fail=1
 fi
+if ! present clang++ || ! fuzzer_runtime; then
+    echo "install-deps: clang with its libFuzzer runtime not found: the fuzz stage cannot run" >&2
+    fail=1
+fi
+for p in node npm; do
+    if ! present "$p"; then
+        echo "install-deps: $p not found: self-play cannot run" >&2
+        fail=1
+    fi
+done
 for t in $PELLARK_TARGETS; do
     why=$(build_missing "$t")
     [ -n "$why" ] || why=$(run_missing "$t")

@@ -4,17 +4,15 @@
 # move, a loss on time, a crash, an unclean exit or an engine that stops
 # answering.
 #
-#   scripts/selfplay.sh quick [COMMAND...]
-#   scripts/selfplay.sh long [COMMAND...]
+#   scripts/selfplay.sh quick|long [NAME...]        targets of scripts/targets.sh
+#                                                   (default: release arm win64 win32)
+#   scripts/selfplay.sh quick|long -- COMMAND...    any command, e.g.
+#                                                   `-- qemu-arm build/arm/pellark`
 #
-# With a COMMAND (e.g. `build/pellark`, `qemu-arm build/arm/pellark`,
-# `wine build/win64/relay.exe build/win64/pellark.exe`), the games are played
-# by that command; one run by qemu-* or wine gets the settings below for it.
-# Without one, the script builds its own engines and plays both:
-#   build/selfplay/pellark        native, optimised, checks off
-#   build/selfplay/arm/pellark    ARM 32-bit Linux, static, checks on, under qemu-arm
-#                                 (skipped, with a message, when the cross compiler
-#                                 or qemu-arm cannot be had; an error when CI=true)
+# A target is played exactly as the conversations run it (target_command of
+# scripts/targets.sh); one that is not built or cannot be run here is skipped
+# with the reason, and is a failure when CI=true.  A command run by qemu-* or
+# wine gets the settings below for it.
 #
 #   quick: the referee's own tests (tests/selfplay/referee.test.js; skipped
 #          when they passed before for the same files), then
@@ -29,37 +27,31 @@
 # given in SELFPLAY_ARGS (e.g. SELFPLAY_ARGS="--games 8").
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/targets.sh
 
 mode=${1:-}
 case "$mode" in
     quick|long) shift ;;
-    *) echo "usage: scripts/selfplay.sh quick|long [COMMAND...]" >&2; exit 2 ;;
+    *) echo "usage: scripts/selfplay.sh quick|long [NAME...] | [-- COMMAND...]" >&2; exit 2 ;;
 esac
 out=build/selfplay
 jobs=${PELLARK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 mkdir -p "$out"
 
-# --- Debian packages, installed when run as root.
-install_missing() {  # install_missing PACKAGE PROBE [PACKAGE PROBE...]
-    local need=()
-    while [ $# -gt 0 ]; do
-        command -v "$2" >/dev/null 2>&1 || need+=("$1")
-        shift 2
-    done
-    [ ${#need[@]} -eq 0 ] && return 0
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "selfplay: missing ${need[*]} (run as root to install)" >&2
-        return 1
-    fi
-    echo "selfplay: installing ${need[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update
-    apt-get install -y "${need[@]}"
-}
-
-install_missing nodejs node npm npm || exit 2
-# chess.js, as pinned in the lock file.
-npm ci --prefix tests/selfplay --no-audit --no-fund --loglevel=error >/dev/null
+# Node.js and npm come from scripts/install-deps.sh.
+for tool in node npm; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "selfplay: $tool not found (scripts/install-deps.sh installs it)" >&2; exit 2; }
+done
+# chess.js, as pinned in the lock file; installed again only when the lock
+# file changes.
+lock=tests/selfplay/package-lock.json
+lock_stamp=tests/selfplay/node_modules/.lock-sha256
+lock_sum=$(sha256sum "$lock" | cut -d' ' -f1)
+if [ ! -f "$lock_stamp" ] || [ "$(cat "$lock_stamp")" != "$lock_sum" ]; then
+    echo "== selfplay: npm ci ($lock changed or was never installed)"
+    npm ci --prefix tests/selfplay --no-audit --no-fund --loglevel=error >/dev/null
+    echo "$lock_sum" >"$lock_stamp"
+fi
 
 # The referee's own tests first (about 12 s): a stand-in engine that
 # misbehaves in each way the referee must catch.  They depend on nothing but
@@ -83,22 +75,6 @@ if [ "$mode" = quick ]; then
         echo "$sum" >"$stamp"
     fi
 fi
-
-# build_engine COMPILER OUTPUT FLAGS...: every src/*.cpp, compiled side by side.
-build_engine() {
-    local cxx=$1 exe=$2
-    shift 2
-    local objdir=$exe.obj
-    rm -rf "$objdir"
-    mkdir -p "$objdir"
-    echo "== selfplay: building $exe ($cxx $*)"
-    # shellcheck disable=SC2016  # the single-quoted script expands in the inner shell
-    printf '%s\0' src/*.cpp | FLAGS="$*" CXX="$cxx" OBJ="$objdir" xargs -0 -n 1 -P "$jobs" bash -c \
-        'read -r -a fl <<<"$FLAGS"; "$CXX" "${fl[@]}" -c "$1" -o "$OBJ/$(basename "${1%.cpp}").o"' _
-    "$cxx" "$@" "$objdir"/*.o -o "$exe"
-}
-
-common_flags=(-std=c++20 -O2 -ffp-contract=off -Wall -Wextra -Werror)
 
 # play LABEL EMULATED COMMAND...: the games of this mode for one command.
 status=0
@@ -144,28 +120,31 @@ command_kind() {
     esac
 }
 
-if [ $# -gt 0 ]; then
+if [ "${1:-}" = -- ]; then
+    shift
+    [ $# -gt 0 ] || { echo "usage: scripts/selfplay.sh quick|long -- COMMAND..." >&2; exit 2; }
     play "$1" "$(command_kind "$1")" "$@"
     exit $status
 fi
 
-# --- no command: build both engines and play each.
-install_missing g++ g++ || exit 2
-build_engine g++ "$out/pellark" "${common_flags[@]}" -DNDEBUG
-play native native "$out/pellark"
-
-arm_missing=
-if ! install_missing g++-arm-linux-gnueabihf arm-linux-gnueabihf-g++ qemu-user qemu-arm; then
-    arm_missing="arm-linux-gnueabihf-g++ or qemu-arm not available"
-fi
-if [ -z "$arm_missing" ]; then
-    mkdir -p "$out/arm"
-    build_engine arm-linux-gnueabihf-g++ "$out/arm/pellark" "${common_flags[@]}" -static
-    play arm qemu qemu-arm "$out/arm/pellark"
-elif [ "${CI:-}" = true ]; then
-    echo "selfplay: FAIL arm: $arm_missing"
-    status=1
-else
-    echo "selfplay: SKIP arm: $arm_missing"
-fi
+[ $# -gt 0 ] || set -- release arm win64 win32
+for t in "$@"; do
+    target_binary "$t" >/dev/null || exit 2
+    why=$(run_missing "$t")
+    [ -n "$why" ] || [ -x "$(target_binary "$t")" ] || why="$(target_binary "$t") is not built"
+    if [ -n "$why" ]; then
+        if [ "${CI:-}" = true ]; then
+            echo "selfplay: FAIL $t: $why"
+            status=1
+        else
+            echo "selfplay: SKIP $t: $why"
+        fi
+        continue
+    fi
+    case "$t" in
+        win*) [ "${warmed:-}" = yes ] || { wine_warm_up; warmed=yes; } ;;
+    esac
+    read -r -a cmd <<<"$(target_command "$t")"
+    play "$t" "$(command_kind "${cmd[0]}")" "${cmd[@]}"
+done
 exit $status

@@ -8,6 +8,10 @@
 #   win64    build/win64/pellark.exe    64-bit Windows, checks off, run by wine behind the relay
 
 PELLARK_TARGETS="release checked arm win32 win64"
+#
+# Instrumented variants, built by scripts/build.sh but not targets of their own:
+#   asan     build/asan/pellark, build/asan/unit_tests   AddressSanitizer + UBSan, checks on
+#   fuzz     build/fuzz/fuzz_commands                    libFuzzer harness (clang), same sanitizers
 
 # Every wine run is silent and never offers to install Mono or Gecko.
 export WINEDEBUG=-all
@@ -28,6 +32,8 @@ target_binary() {
         arm) echo build/arm/pellark ;;
         win32) echo build/win32/pellark.exe ;;
         win64) echo build/win64/pellark.exe ;;
+        asan) echo build/asan/pellark ;;
+        fuzz) echo build/fuzz/fuzz_commands ;;
         *) echo "unknown target: $1" >&2; return 2 ;;
     esac
 }
@@ -53,7 +59,8 @@ target_eol() {
 # target_compiler NAME: the compiler the target's build needs.
 target_compiler() {
     case "$1" in
-        release|checked) echo g++ ;;
+        release|checked|asan) echo g++ ;;
+        fuzz) echo clang++ ;;
         arm) echo arm-linux-gnueabihf-g++ ;;
         win32) echo i686-w64-mingw32-g++ ;;
         win64) echo x86_64-w64-mingw32-g++ ;;
