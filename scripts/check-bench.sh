@@ -79,15 +79,9 @@ case "${1:-}" in
     pids=()
     for t in "$@"; do
         target_binary "$t" >/dev/null || exit 2
-        why=$(run_missing "$t")
-        [ -n "$why" ] || [ -x "$(target_binary "$t")" ] || why="$(target_binary "$t") is not built"
+        why=$(target_unavailable "$t")
         if [ -n "$why" ]; then
-            if [ "${CI:-}" = true ]; then
-                echo "check-bench: FAIL $t: $why"
-                status=1
-            else
-                echo "check-bench: SKIP $t: $why"
-            fi
+            skip_target "check-bench: " "$t" "$why" || status=1
             continue
         fi
         case "$t" in

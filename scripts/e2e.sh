@@ -26,17 +26,9 @@ status=0
 ran=()
 for t in "$@"; do
     target_binary "$t" >/dev/null || exit 2
-    why=$(run_missing "$t")
-    if [ -z "$why" ] && [ ! -x "$(target_binary "$t")" ]; then
-        why="$(target_binary "$t") is not built"
-    fi
+    why=$(target_unavailable "$t")
     if [ -n "$why" ]; then
-        if [ "${CI:-}" = true ]; then
-            echo "FAIL $t: $why"
-            status=1
-        else
-            echo "SKIP $t: $why"
-        fi
+        skip_target "" "$t" "$why" || status=1
         continue
     fi
     case "$t" in

@@ -130,15 +130,9 @@ fi
 [ $# -gt 0 ] || set -- release arm win64 win32
 for t in "$@"; do
     target_binary "$t" >/dev/null || exit 2
-    why=$(run_missing "$t")
-    [ -n "$why" ] || [ -x "$(target_binary "$t")" ] || why="$(target_binary "$t") is not built"
+    why=$(target_unavailable "$t")
     if [ -n "$why" ]; then
-        if [ "${CI:-}" = true ]; then
-            echo "selfplay: FAIL $t: $why"
-            status=1
-        else
-            echo "selfplay: SKIP $t: $why"
-        fi
+        skip_target "selfplay: " "$t" "$why" || status=1
         continue
     fi
     case "$t" in

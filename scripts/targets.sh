@@ -95,6 +95,25 @@ run_missing() {
     esac
 }
 
+# target_unavailable NAME: prints why NAME cannot be run here (its runner is
+# missing or it is not built); prints nothing if it can.
+target_unavailable() {
+    local why
+    why=$(run_missing "$1")
+    [ -n "$why" ] || [ -x "$(target_binary "$1")" ] || why="$(target_binary "$1") is not built"
+    printf '%s' "$why"
+}
+
+# skip_target PREFIX NAME WHY: reports a target that cannot be run.  With
+# CI=true that is a failure (status 1); otherwise a skip (status 0).
+skip_target() {
+    if [ "${CI:-}" = true ]; then
+        echo "${1}FAIL $2: $3"
+        return 1
+    fi
+    echo "${1}SKIP $2: $3"
+}
+
 # wine_warm_up: starts wine once before the real runs, so that a prefix update
 # after a wine upgrade (announced on stderr) happens here and not inside a test,
 # and the wine server is already up.
