@@ -54,4 +54,7 @@ extern const char* const PieceLabel[2];
 
 void move_to_string(const Board* B, move m, char* s, bool descriptive);
 move string_to_move(const Board* B, const char* s);
+// What a move's check field holds: the answer of is_check.
+enum { NoCheck = 0, DirectCheck = 1, DiscoveredCheck = 2 };
+
 int is_check(const Board* B, move m);

@@ -107,13 +107,13 @@ constexpr int NullMoveHalvingDepth = 7;
 
 // The null move's reduction at this depth, or 0 when no null move is tried: a
 // side whose non-pawn piece-square sum (king included) is zero risks
-// zugzwang, and the two last plies never try it.
+// zugzwang, and the last ply never tries it.
 int null_move_reduction(const Board* B, int depth)
 {
     if (B->st->piece_psq[B->turn] == 0)
         return 0;
     if (depth <= ShallowDepth)
-        return depth >= 2 ? NullMoveR : 0;
+        return depth > 1 ? NullMoveR : 0;
     return depth > NullMoveHalvingDepth ? depth / 2 : NullMoveR;
 }
 
@@ -161,6 +161,7 @@ bool prune_node(Board* B, int alpha, int beta, int* depth, int ply, int eval, Se
 // Internal iterative deepening
 
 constexpr int IIDDepth[2] = {7, 4};  // [is_pv]: the least depth that tries it
+constexpr int IIDReductionPV = 2;     // a PV node searches two plies less, others half the depth
 constexpr int IIDMargin = PawnValue;  // a non-PV node must be near beta
 
 // Without a table move, a shallower search of the same node finds one.
@@ -168,7 +169,7 @@ void internal_deepening(Board* B, int alpha, int beta, int depth, int ply, bool 
                         SearchInfo* si)
 {
     if (is_pv)
-        search(B, alpha, beta, depth - 2, ply, true, si);
+        search(B, alpha, beta, depth - IIDReductionPV, ply, true, si);
     else if (!in_check && eval + IIDMargin >= beta)
         search(B, alpha, beta, depth / 2, ply, false, si);
     else
@@ -200,7 +201,7 @@ int move_gain(move m)
 // that does not lose the checking piece.
 bool extends(const MoveSortList* msl, const MoveSortEntry* e)
 {
-    return msl->count == 1 || e->m.check == 2 || (e->m.check == 1 && e->see >= 0);
+    return msl->count == 1 || e->m.check == DiscoveredCheck || (e->m.check == DirectCheck && e->see >= 0);
 }
 
 bool is_passer_push(const Board* B, move m, int see)
@@ -214,7 +215,9 @@ bool is_passer_push(const Board* B, move m, int see)
 
 // Late-move reduction of the n-th move handed out (n > 1): killers and pushes
 // of passed pawns are never reduced, losing captures by one ply, quiet moves
-// with a bad record by one ply early in the list and two later (castling one).
+// with a bad record by one ply early in the list and two from the LateMove-th
+// on (castling one).
+constexpr int LateMove = 4;
 int late_move_reduction(const Board* B, const SearchInfo* si, const MoveSortEntry* e, int n)
 {
     const move m = e->m;
@@ -224,7 +227,7 @@ int late_move_reduction(const Board* B, const SearchInfo* si, const MoveSortEntr
         return e->see < 0 ? 1 : 0;
     const int h = get_history(B, m);
     if (h < 0 || (h == 0 && e->see < 0))
-        return is_castling(m) ? 1 : n <= 3 ? 1 : 2;
+        return is_castling(m) || n < LateMove ? 1 : 2;
     return 0;
 }
 
@@ -438,7 +441,7 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
         }
         // Losing moves are skipped, except discovered checks and, in check,
         // whatever is needed to find a reply that avoids mate.
-        if (!(e->see >= 0 || m.check == 2 || (in_check && (best_score < -MATE_BOUND || !is_cop(m)))))
+        if (!(e->see >= 0 || m.check == DiscoveredCheck || (in_check && (best_score < -MATE_BOUND || !is_cop(m)))))
             continue;
 
         assert(best_score <= alpha);
