@@ -327,6 +327,34 @@ TEST_F(FenCheckTest, RefusedFenKeepsThePreviousPosition)
     EXPECT_EQ(BState::now(), before);
 }
 
+TEST_F(FenCheckTest, SideNotToMoveInCheckByEachPiece)
+{
+    // The black king e8 with White to move: attacked by each kind of piece,
+    // and the same pieces with the line blocked or out of reach.
+    struct Case {
+        const char* text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"4k3/3P4/8/8/8/8/8/4K3 w - -", true},   {"4k3/4P3/8/8/8/8/8/4K3 w - -", false},
+        {"4k3/8/3N4/8/8/8/8/4K3 w - -", true},   {"4k3/8/4N3/8/8/8/8/4K3 w - -", false},
+        {"4k3/8/8/8/B7/8/8/4K3 w - -", true},    {"4k3/8/2p5/8/B7/8/8/4K3 w - -", false},
+        {"4k3/8/8/8/4R3/8/8/K7 w - -", true},    {"4k3/8/8/4n3/4R3/8/8/K7 w - -", false},
+        {"4k3/8/8/8/8/8/8/K3Q3 w - -", true},    {"4k3/8/8/8/8/8/4P3/K3Q3 w - -", false},
+        {"Q3k3/8/8/8/8/8/8/K7 w - -", true},     {"Q1n1k3/8/8/8/8/8/8/K7 w - -", false},
+        // Black to move: the white king e1 attacked by a black pawn.
+        {"4k3/8/8/8/8/8/5p2/4K3 b - -", true},   {"4k3/8/8/8/8/8/4p3/4K3 b - -", false},
+    };
+    for (const Case& c : cases) {
+        const Checked r = check(c.text);
+        if (c.refused) {
+            EXPECT_STREQ(r.reason, "the side not to move is in check") << c.text;
+        } else {
+            EXPECT_EQ(r.reason, nullptr) << c.text << ": " << r.reason;
+        }
+    }
+}
+
 TEST_F(FenCheckTest, KingsSideBySide)
 {
     // Each king attacks the other: the side not to move stands in check.
