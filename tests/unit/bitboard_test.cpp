@@ -59,14 +59,6 @@ Bitboard ahead_ref(int color, int sq, bool wide)
     return b;
 }
 
-std::uint64_t next_random(std::uint64_t& s)
-{
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-}
-
 TEST_F(BitboardTables, FirstBitFindsTheLowestSquare)
 {
     EXPECT_EQ(first_bit(0x8000000000000000ull), 63);

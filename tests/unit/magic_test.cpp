@@ -55,15 +55,6 @@ std::uint64_t relevant(int sq, const Step* steps)
     return m;
 }
 
-// A cheap, reproducible source of noise for the squares outside the mask.
-std::uint64_t next_random(std::uint64_t& s)
-{
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-}
-
 struct Slider {
     const char* name;
     const Step* steps;

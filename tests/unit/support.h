@@ -40,6 +40,15 @@ inline Board* load_board(const char* fen)
     return board.get();
 }
 
+// A cheap, reproducible source of noise (xorshift; the state must not be 0).
+inline std::uint64_t next_random(std::uint64_t& s)
+{
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+}
+
 // The square of a name such as "e4".
 inline int sq_of(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
 
