@@ -9,7 +9,9 @@
 #include "move.h"
 #include "psq.h"
 
-constexpr int MAX_GAME_PLY = 1024;
+// The state stack: a game of 4,095 plies as a GUI sends it, a search of up to
+// 128 plies on top, and the loaded position itself.
+constexpr int MAX_GAME_PLY = 4224;
 
 struct GameState {
     int epsq;

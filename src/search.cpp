@@ -340,6 +340,8 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
 
     while (alpha < beta && msl.idx < msl.count) {
         const MoveSortEntry* e = msl_next(B, &msl);
+        if (ply == 0 && move_equal(Search.first_root_move, NoMove))
+            Search.first_root_move = e->m;
         if (Search.stop)
             return best_score;
         const move m = e->m;
@@ -553,13 +555,24 @@ bool pv_move_is_legal(const Board* B, move m)
     }
 }
 
-// The principal variation as the table holds it, after an "info score" prefix.
-static void print_pv_line(Board* B, char* line, std::size_t size)
+// The principal variation after an "info score" prefix: the iteration's best
+// move, then the line the table holds from the position after it.
+static void print_pv_line(Board* B, move best, char* line, std::size_t size)
 {
     std::size_t len = std::strlen(line);
     len += std::snprintf(line + len, size - len, "pv");
     const int limit = verbose ? MAX_PLY : 1;
     int count = 0;
+    const auto append = [&](move m) {
+        play(B, m);
+        ++count;
+        char text[16];
+        move_to_string(B, m, text, false);
+        len += std::snprintf(line + len, size - len, " %s", text);
+    };
+    // The best move goes first even from a drawn root: it is the move played.
+    if (!move_equal(best, NoMove))
+        append(best);
     while (count < limit) {
         const TTEntry* e = tt_find(get_key(B));
         if (!e || tt_type(e) != Exact)
@@ -567,11 +580,7 @@ static void print_pv_line(Board* B, char* line, std::size_t size)
         const move m = tt_move(e);
         if (!pv_move_is_legal(B, m) || board_is_draw(B))
             break;
-        play(B, m);
-        ++count;
-        char text[16];
-        move_to_string(B, m, text, false);
-        len += std::snprintf(line + len, size - len, " %s", text);
+        append(m);
     }
     while (count--)
         undo(B);
@@ -584,6 +593,7 @@ move id_loop(Board* B, std::int64_t time_limit, std::uint64_t node_limit, int de
     Search.time_limit = time_limit;
     Search.nodes = 0;
     Search.node_limit = node_limit;
+    Search.first_root_move = NoMove;
     const int max_depth = depth == 0 ? MAX_DEPTH : depth < 1 ? 1 : depth > MAX_DEPTH ? MAX_DEPTH : depth;
     Search.stop = false;
 
@@ -619,11 +629,16 @@ move id_loop(Board* B, std::int64_t time_limit, std::uint64_t node_limit, int de
                 return result;
             }
         }
+        // Stopped before the first root move was scored, depth 1 has no best
+        // move; the move it was searching is still a legal answer, and any
+        // legal move beats the null move on a GUI's board.
+        if (d == 1 && move_equal(si[0].best, NoMove))
+            si[0].best = Search.first_root_move;
 
         char line[MAX_PLY * 6 + 128];
         std::snprintf(line, sizeof line, "info score cp %d depth %d nodes %" PRIu64 " time %" PRId64 " ", score, d,
                       Search.nodes, wall_time_ms() - Search.start_time);
-        print_pv_line(B, line, sizeof line);
+        print_pv_line(B, si[0].best, line, sizeof line);
         result = si[0].best;
     }
     return result;

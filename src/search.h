@@ -22,6 +22,7 @@ struct SearchControl {
     std::uint64_t node_limit;
     std::int64_t time_limit;  // milliseconds, 0 for none; may be negative
     std::int64_t start_time;  // wall clock, milliseconds
+    move first_root_move;     // the first move the root search took in this search
 };
 
 extern SearchControl Search;

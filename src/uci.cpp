@@ -1,5 +1,6 @@
 #include "uci.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "movegen.h"
 #include "platform.h"
 #include "psq.h"
+#include "quote.h"
 #include "search.h"
 #include "tt.h"
 #include "uci_option.h"
@@ -23,6 +25,7 @@ constexpr const char* EngineAuthor = "Edvin Skarrow";
 
 bool Searching = false;      // a "go" or the benchmark is running
 bool QuitRequested = false;  // "quit" or end of input arrived during a search
+bool StopReceived = false;   // "stop" arrived since the running "go" began
 
 // ---------------------------------------------------------------------------
 // Standard input, read into a buffer of our own so that characters already
@@ -31,7 +34,6 @@ bool QuitRequested = false;  // "quit" or end of input arrived during a search
 char InBuf[65536];
 int InHead = 0, InTail = 0;
 bool InEnded = false;
-bool LineWasCut = false;  // the line last read was cut at the buffer size
 
 bool fill_input()
 {
@@ -52,96 +54,105 @@ bool input_pending()
     return InHead < InTail || InEnded || platform_input_pending();
 }
 
-// Reads one line of at most size - 1 characters; a longer line is cut and its
-// rest read as the next line. A CR that ends the line goes with the newline.
-bool read_line(char* line, int size, bool* continuation)
+enum class LineRead { Line, TooLong, End };
+
+// Reads one line into `line` (LINE_SIZE bytes): the characters up to the
+// newline, without it and without a CR just before it. A longer line is read
+// to its end all the same and refused whole, never taken for several lines:
+// the rest of a cut "position" line would be read as moves of its own.
+// `length` is the line's length either way.
+LineRead read_line(char* line, std::uint64_t* length)
 {
-    int len = 0;
-    bool ended_by_newline = false;
-    *continuation = LineWasCut;
+    std::uint64_t len = 0;
+    char last = '\0';
     for (;;) {
         if (InHead == InTail && !fill_input()) {
             if (len == 0)
-                return false;
-            ended_by_newline = true;  // the end of input closes the last line
-            break;
+                return LineRead::End;
+            break;  // the end of input closes the last line
         }
         const char c = InBuf[InHead++];
-        if (c == '\n') {
-            ended_by_newline = true;
+        if (c == '\n')
             break;
-        }
-        line[len++] = c;
-        if (len == size - 1) {
-            // A newline right after a full line still belongs to it, not to an
-            // empty line of its own (which would end the program).
-            if ((InHead < InTail || fill_input()) && InBuf[InHead] == '\n') {
-                ++InHead;
-                ended_by_newline = true;
-            }
-            break;
-        }
+        if (len < std::uint64_t(LINE_SIZE - 1))
+            line[len] = c;
+        ++len;
+        last = c;
     }
-    LineWasCut = !ended_by_newline;
-    if (ended_by_newline && len > 0 && line[len - 1] == '\r')
+    if (last == '\r')
         --len;
+    *length = len;
+    if (len > std::uint64_t(LINE_SIZE - 1))
+        return LineRead::TooLong;
     line[len] = '\0';
-    return true;
+    return LineRead::Line;
 }
 
 // ---------------------------------------------------------------------------
 // Commands that would disturb a running search are kept and run after it.
 
+// The lines wait end to end in one pool, oldest first; the pool holds a few
+// lines of the longest kind, a whole game's "position" among them.
 constexpr int DeferredMax = 64;
-char Deferred[DeferredMax][LINE_SIZE];
-int DeferredFirst = 0, DeferredCount = 0;
+char DeferredPool[4 * LINE_SIZE];
+std::size_t DeferredUsed = 0;
+int DeferredCount = 0;
 
 void defer(const char* line)
 {
-    if (DeferredCount == DeferredMax) {
-        std::printf("loop_step(): too many commands waiting for the search to end, \"%.40s\" dropped\n", line);
+    const std::size_t size = std::strlen(line) + 1;
+    if (DeferredCount == DeferredMax || size > sizeof DeferredPool - DeferredUsed) {
+        std::printf("loop_step(): too many commands waiting for the search to end, \"%s\" dropped\n",
+                    quoted(line, 40));
         return;
     }
-    std::snprintf(Deferred[(DeferredFirst + DeferredCount) % DeferredMax], LINE_SIZE, "%s", line);
+    std::memcpy(DeferredPool + DeferredUsed, line, size);
+    DeferredUsed += size;
     ++DeferredCount;
 }
 
+// Moves the oldest waiting line into `line` (LINE_SIZE bytes).
 bool take_deferred(char* line)
 {
     if (!DeferredCount)
         return false;
-    std::memcpy(line, Deferred[DeferredFirst], LINE_SIZE);
-    DeferredFirst = (DeferredFirst + 1) % DeferredMax;
+    const std::size_t size = std::strlen(DeferredPool) + 1;
+    std::memcpy(line, DeferredPool, size);
+    std::memmove(DeferredPool, DeferredPool + size, DeferredUsed - size);
+    DeferredUsed -= size;
     --DeferredCount;
     return true;
 }
 
 // ---------------------------------------------------------------------------
 // Words of a line: only the space separates them, and a run of spaces counts
-// as one.
+// as one. A word is shown where it stands in the line, not copied: a line can
+// be long, and the commands read during a search nest on the stack.
+
+struct Word {
+    const char* text;
+    std::size_t len;
+
+    bool is(const char* s) const { return std::strlen(s) == len && !std::memcmp(text, s, len); }
+};
 
 struct Words {
-    char buf[LINE_SIZE];
-    char* p;
+    const char* p;
 
-    explicit Words(const char* line)
-    {
-        std::snprintf(buf, sizeof buf, "%s", line);
-        p = buf;
-    }
+    explicit Words(const char* line) : p(line) {}
 
-    const char* next()
+    // The next word; false when the line holds no more.
+    bool next(Word* word)
     {
         while (*p == ' ')
             ++p;
         if (!*p)
-            return nullptr;
-        char* word = p;
+            return false;
+        word->text = p;
         while (*p && *p != ' ')
             ++p;
-        if (*p)
-            *p++ = '\0';
-        return word;
+        word->len = std::size_t(p - word->text);
+        return true;
     }
 };
 
@@ -152,15 +163,28 @@ const char* rest_at(const char* line, std::size_t offset)
     return line + (len < offset ? len : offset);
 }
 
-std::int64_t parse_int64(const char* s)
+// A word read as a decimal number the way strtoll reads one: white space,
+// a sign, the digits up to the first other character; saturated.
+std::int64_t parse_int64(Word w)
 {
-    const long long v = std::strtoll(s, nullptr, 10);
-    return std::int64_t(v);
+    std::size_t i = 0;
+    while (i < w.len && std::isspace(static_cast<unsigned char>(w.text[i])))
+        ++i;
+    bool negative = false;
+    if (i < w.len && (w.text[i] == '+' || w.text[i] == '-'))
+        negative = w.text[i++] == '-';
+    const std::uint64_t cap = negative ? std::uint64_t(INT64_MAX) + 1 : std::uint64_t(INT64_MAX);
+    std::uint64_t v = 0;
+    for (; i < w.len && w.text[i] >= '0' && w.text[i] <= '9'; ++i) {
+        const unsigned digit = unsigned(w.text[i] - '0');
+        v = v > (cap - digit) / 10 ? cap : v * 10 + digit;
+    }
+    return negative ? (v == cap ? INT64_MIN : -std::int64_t(v)) : std::int64_t(v);
 }
 
-int parse_int(const char* s)
+int parse_int(Word w)
 {
-    const std::int64_t v = parse_int64(s);
+    const std::int64_t v = parse_int64(w);
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
 }
 
@@ -187,7 +211,7 @@ void cmd_setoption(const char* line)
     if (!std::strcmp(name, "Hash")) {
         int mib;
         if (!option_value_in_range(option_find(name), value, &mib)) {
-            std::printf("setoption(): invalid value \"%s\" for \"Hash\"\n", value);
+            std::printf("setoption(): invalid value \"%s\" for \"Hash\"\n", quoted(value));
             return;
         }
         char old[LINE_SIZE];
@@ -245,11 +269,11 @@ void cmd_position(const char* line)
         const char* reason = fen_check(fen, canonical, dropped, int(sizeof dropped));
         const int shown = moves && moves > fen ? int(moves - fen) : int(std::strlen(fen));
         if (reason) {
-            std::printf("position(): invalid FEN \"%.*s\": %s\n", shown, fen, reason);
+            std::printf("position(): invalid FEN \"%s\": %s\n", quoted(fen, std::size_t(shown)), reason);
             return;
         }
         if (*dropped)
-            std::printf("position(): FEN \"%.*s\": dropped %s\n", shown, fen, dropped);
+            std::printf("position(): FEN \"%s\": dropped %s\n", quoted(fen, std::size_t(shown)), dropped);
     }
     load_fen(&B, fen ? canonical : START_FEN);
 
@@ -270,12 +294,12 @@ void cmd_position(const char* line)
         std::snprintf(word, sizeof word, "%.*s", len, p);
         const int shown = len < 40 ? len : 40;
         if (B.st - B.game_stack >= MAX_GAME_MOVES) {
-            std::printf("position(): move \"%.*s\" not played: the game may not exceed %d moves; rest of the line ignored\n",
-                        shown, p, MAX_GAME_MOVES);
+            std::printf("position(): move \"%s\" not played: the game may not exceed %d moves; rest of the line ignored\n",
+                        quoted(p, std::size_t(shown)), MAX_GAME_MOVES);
             return;
         }
         if (len > 5 || !play_checked(&B, word)) {
-            std::printf("position(): illegal move \"%.*s\"; rest of the line ignored\n", shown, p);
+            std::printf("position(): illegal move \"%s\"; rest of the line ignored\n", quoted(p, std::size_t(shown)));
             return;
         }
         p = end;
@@ -288,28 +312,28 @@ void cmd_position(const char* line)
 void cmd_perft(const char* line)
 {
     Words words(rest_at(line, 6));
-    const char* word = words.next();
-    if (!word) {
+    Word word;
+    if (!words.next(&word)) {
         std::printf("perft(): missing depth\n");
         return;
     }
-    const char* digits = word + (*word == '+' || *word == '-');
-    bool number = *digits && std::strlen(digits) <= 9;
-    for (const char* c = digits; *c; ++c)
-        number = number && *c >= '0' && *c <= '9';
+    const std::size_t sign = word.text[0] == '+' || word.text[0] == '-';
+    bool number = word.len > sign && word.len - sign <= 9;
+    for (std::size_t i = sign; i < word.len; ++i)
+        number = number && word.text[i] >= '0' && word.text[i] <= '9';
     if (!number) {
-        std::printf("perft(): invalid depth \"%s\"\n", word);
+        std::printf("perft(): invalid depth \"%s\"\n", quoted(word.text, word.len));
         return;
     }
-    const int depth = std::atoi(word);
+    const int depth = parse_int(word);
     if (depth < 0) {
-        std::printf("perft(): negative depth \"%s\"\n", word);
+        std::printf("perft(): negative depth \"%s\"\n", quoted(word.text, word.len));
         return;
     }
     // Each level plays a move on the state stack; the game and a full-depth
     // search are what the stack is sized for.
     if (depth > MAX_PLY) {
-        std::printf("perft(): depth \"%s\" is more than %d\n", word, MAX_PLY);
+        std::printf("perft(): depth \"%s\" is more than %d\n", quoted(word.text, word.len), MAX_PLY);
         return;
     }
     ensure_loaded();
@@ -341,20 +365,23 @@ void cmd_go(Words& words)
     static constexpr const char* Params[] = {"wtime", "btime", "winc", "binc", "movetime", "nodes", "depth"};
     std::int64_t* const targets[] = {&wtime, &btime, &winc, &binc, &movetime, &nodes};
     bool clock_given[2] = {};  // "wtime" (White) and "btime" (Black) were sent
+    bool infinite = false;
 
-    for (const char* word; (word = words.next());) {
+    for (Word word; words.next(&word);) {
         int param = -1;
         for (int i = 0; i < 7; ++i)
-            if (!std::strcmp(word, Params[i]))
+            if (word.is(Params[i]))
                 param = i;
         if (param < 0) {
-            if (std::strcmp(word, "infinite"))
-                std::printf("parse_go(): unknown parameter \"%s\"\n", word);
+            if (word.is("infinite"))
+                infinite = true;
+            else
+                std::printf("parse_go(): unknown parameter \"%s\"\n", quoted(word.text, word.len));
             continue;
         }
-        const char* value = words.next();
-        if (!value) {
-            std::printf("parse_go(): missing argument for \"%s\"\n", word);
+        Word value;
+        if (!words.next(&value)) {
+            std::printf("parse_go(): missing argument for \"%s\"\n", Params[param]);
             return;
         }
         if (param < 2)
@@ -374,8 +401,14 @@ void cmd_go(Words& words)
         const std::int64_t spent = wall_time_ms() - go_start;
         budget = budget > spent ? budget - spent : 1;
     }
+    StopReceived = false;
     Searching = true;
     const move m = id_loop(&B, budget, nodes > 0 ? std::uint64_t(nodes) : 0, depth);
+    // In infinite mode the answer waits for "stop", however the search ended;
+    // the lines read meanwhile are served as during the search.
+    while (infinite && !StopReceived && !QuitRequested)
+        if (!loop_step())
+            QuitRequested = true;
     Searching = false;
 
     char text[16] = "0000";
@@ -385,13 +418,13 @@ void cmd_go(Words& words)
 }
 
 // Commands that touch the board or the table a search is using.
-bool disturbs_search(const char* cmd, const char* line)
+bool disturbs_search(Word cmd, const char* line)
 {
     static constexpr const char* Deferrable[] = {"go", "position", "ucinewgame", "perft", "eval"};
     for (const char* d : Deferrable)
-        if (!std::strcmp(cmd, d))
+        if (cmd.is(d))
             return true;
-    if (std::strcmp(cmd, "setoption"))
+    if (!cmd.is("setoption"))
         return false;
     char name[LINE_SIZE], value[LINE_SIZE];
     return option_split_line(line, name, value, LINE_SIZE) && !std::strcmp(name, "Hash");
@@ -399,7 +432,8 @@ bool disturbs_search(const char* cmd, const char* line)
 
 void drain_deferred()
 {
-    char line[LINE_SIZE];
+    // Never nested: the lines it runs defer what they read while searching.
+    static char line[LINE_SIZE];
     while (!QuitRequested && take_deferred(line))
         if (!execute_line(line))
             QuitRequested = true;
@@ -474,53 +508,64 @@ std::uint64_t bench()
 bool execute_line(const char* line)
 {
     Words words(line);
-    const char* cmd = words.next();
-    if (!cmd)
+    Word cmd;
+    if (!words.next(&cmd))
         return false;
     if (Searching && disturbs_search(cmd, line)) {
         defer(line);
         return true;
     }
 
-    if (!std::strcmp(cmd, "go"))
+    if (cmd.is("go"))
         cmd_go(words);
-    else if (!std::strcmp(cmd, "uci"))
+    else if (cmd.is("uci"))
         cmd_uci();
-    else if (!std::strcmp(cmd, "setoption"))
+    else if (cmd.is("setoption"))
         cmd_setoption(line);
-    else if (!std::strcmp(cmd, "ucinewgame"))
+    else if (cmd.is("ucinewgame"))
         load_fen(&B, START_FEN);
-    else if (!std::strcmp(cmd, "position"))
+    else if (cmd.is("position"))
         cmd_position(line);
-    else if (!std::strcmp(cmd, "isready"))
+    else if (cmd.is("isready"))
         std::printf("readyok\n");
-    else if (!std::strcmp(cmd, "quit"))
+    else if (cmd.is("quit"))
         return false;
-    else if (!std::strcmp(cmd, "stop"))
+    else if (cmd.is("stop")) {
         Search.stop = true;
-    else if (!std::strcmp(cmd, "eval")) {
+        StopReceived = true;
+    } else if (cmd.is("eval")) {
         ensure_loaded();
         print_board(&B);
         print_eval(&B);
-    } else if (!std::strcmp(cmd, "perft"))
+    } else if (cmd.is("perft"))
         cmd_perft(line);
     else
-        std::printf("loop_step(): unknown command \"%s\"\n", cmd);
+        std::printf("loop_step(): unknown command \"%s\"\n", quoted(cmd.text, cmd.len));
     return true;
 }
 
 bool loop_step()
 {
-    char line[LINE_SIZE];
-    bool continuation;
-    if (!read_line(line, LINE_SIZE, &continuation))
+    // Static, not on the stack: a line may be long. A line read during a
+    // search (or while its answer waits) needs its own buffer, since the line
+    // that started the search is still in use; deeper nesting cannot happen,
+    // as whatever would search again is deferred.
+    static char Lines[2][LINE_SIZE];
+    [[maybe_unused]] static bool InUse[2] = {};
+    const int level = Searching ? 1 : 0;
+    assert(!InUse[level]);
+    char* const line = Lines[level];
+    std::uint64_t length;
+    const LineRead read = read_line(line, &length);
+    if (read == LineRead::End)
         return false;
-    // The rest of a cut line runs as a line of its own, but a rest without a
-    // word (spaces) does not end the program as an empty line would.
-    Words words(line);
-    if (continuation && !words.next())
+    if (read == LineRead::TooLong) {
+        std::printf("loop_step(): line of %" PRIu64 " characters refused, the limit is %d\n", length, LINE_SIZE - 1);
         return true;
+    }
+    InUse[level] = true;
     bool go_on = execute_line(line);
+    InUse[level] = false;
     if (!Searching) {
         go_on = go_on && !QuitRequested;
         if (go_on)
@@ -556,9 +601,10 @@ void frontend_reset()
 {
     InHead = InTail = 0;
     InEnded = false;
-    LineWasCut = false;
-    DeferredFirst = DeferredCount = 0;
+    DeferredUsed = 0;
+    DeferredCount = 0;
     QuitRequested = false;
+    StopReceived = false;
     Searching = false;
     B.initialized = false;
 }

@@ -5,13 +5,21 @@
 #include <cstdint>
 
 #include "board.h"
+#include "quote.h"
 
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-constexpr int LINE_SIZE = 4096;
 
 // The game may not grow past this many moves, so that a full-depth search and
 // its principal-variation walk always fit on the state stack.
 constexpr int MAX_GAME_MOVES = MAX_GAME_PLY - 1 - 128;
+static_assert(MAX_GAME_MOVES >= 4000, "a GUI may send games of 4,000 plies");
+
+// An input line holds at most LINE_SIZE - 1 characters: enough for the
+// "position fen <FEN> moves ..." line of the longest game, with up to 128
+// characters of FEN (counters included) and five characters and a space a move.
+constexpr int LINE_SIZE = 32768;
+static_assert(13 + 128 + 6 + 6 * MAX_GAME_MOVES <= LINE_SIZE - 1, "a whole game fits on one line");
+static_assert(LINE_SIZE - 1 <= int(QUOTE_INPUT_MAX), "a diagnostic can quote a whole line");
 
 extern Board B;
 

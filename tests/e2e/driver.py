@@ -43,6 +43,14 @@ One directive per line.  Blank lines are ignored.
     timeout S       time allowed for each following expectation, in seconds
     include FILE    the directives of FILE (relative to this file) go here;
                     included files are named *.inc so they are not run alone
+    game FILE GO    play the game whose moves FILE (relative to this file)
+                    holds, in coordinate text separated by spaces, the way a
+                    GUI plays it: for every position of the game, from the
+                    start to the one after its last move, send
+                    "position startpos moves" with all moves so far (without
+                    "moves" for the first), then the line GO, and expect a
+                    "bestmove" line with a move (never 0000), ignoring the
+                    "info" lines before it
     ---             ends one conversation and starts the next, with a new
                     engine process
 
@@ -75,6 +83,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 GRACE = 5.0  # seconds to wait for the end of output once the engine has exited
 TOKEN = re.compile(r"<(int|float|\*|lt|(\d+)\*([^>]*))>")
+BESTMOVE = re.compile(r"bestmove [a-h][1-8][a-h][1-8][nbrq]?")
 
 
 class CaseError(Exception):
@@ -200,6 +209,17 @@ def parse(path):
             steps.append(Step("stderr", where, text, pattern(text)))
         elif line == "skip" or line.startswith("skip "):
             steps.append(Step("skip", where, line[5:], line[5:]))
+        elif line.startswith("game "):
+            name, _, go = line[len("game "):].partition(" ")
+            if not go:
+                raise CaseError(f"{where}: `game` needs a file and a go line")
+            source = os.path.join(os.path.dirname(where.rsplit(":", 1)[0]), name)
+            try:
+                with open(source, encoding="utf-8") as f:
+                    moves = f.read().split()
+            except OSError as e:
+                raise CaseError(f"{where}: {source}: {e.strerror}")
+            steps.append(Step("game", where, line, (name, moves, go)))
         elif line == "close":
             steps.append(Step("close", where))
         elif re.fullmatch(r"exit -?[0-9]+", line):
@@ -416,27 +436,10 @@ class Run:
                 self.log.append((">", step.text))
                 engine.send(step.arg, timeout)
             elif step.kind == "expect":
-                deadline = time.monotonic() + timeout
-                while True:
-                    try:
-                        line = self._line(engine, deadline)
-                    except TimeoutError:
-                        partial = ""
-                        if engine.partial:
-                            text = show(engine.partial.decode("utf-8", "backslashreplace"))
-                            partial = f"; received without a newline: {text!r}"
-                        raise Failure(f"{step.where}: no reply within {timeout:g} s; expected: {step.text}{partial}")
-                    if line is None:
-                        raise Failure(f"{step.where}: output ended ({status_text(engine.proc.poll())});"
-                                      f" expected: {step.text}")
-                    if step.arg.fullmatch(line):
-                        self.log.append(("<", line))
-                        break
-                    if any(line.startswith(p) for p in skips):
-                        self.log.append(("~", line))
-                        continue
-                    self.got = line
-                    raise Failure(f"{step.where}: unexpected line")
+                self._expect(engine, step, step.text, step.arg, skips, timeout)
+                skips = []
+            elif step.kind == "game":
+                self._game(engine, step, timeout)
                 skips = []
             elif step.kind == "skip":
                 skips.append(step.arg)
@@ -469,6 +472,43 @@ class Run:
                     raise Failure(f"{step.where}: {status_text(code)}, expected exit status {step.arg}")
                 engine._err_thread.join(timeout=GRACE)
                 self._check_stderr(engine, stderr_expected, step)
+
+    def _expect(self, engine, step, text, regex, skips, timeout):
+        """Waits for an output line that matches `regex`, passing over lines
+        that start with one of `skips`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                line = self._line(engine, deadline)
+            except TimeoutError:
+                partial = ""
+                if engine.partial:
+                    shown = show(engine.partial.decode("utf-8", "backslashreplace"))
+                    partial = f"; received without a newline: {shown!r}"
+                raise Failure(f"{step.where}: no reply within {timeout:g} s; expected: {text}{partial}")
+            if line is None:
+                raise Failure(f"{step.where}: output ended ({status_text(engine.proc.poll())});"
+                              f" expected: {text}")
+            if regex.fullmatch(line):
+                self.log.append(("<", line))
+                return
+            if any(line.startswith(p) for p in skips):
+                self.log.append(("~", line))
+                continue
+            self.got = line
+            raise Failure(f"{step.where}: unexpected line")
+
+    def _game(self, engine, step, timeout):
+        """Plays a game move by move, as a GUI sends it (see `game`)."""
+        name, moves, go = step.arg
+        for n in range(len(moves) + 1):
+            line = "position startpos" + (" moves " + " ".join(moves[:n]) if n else "")
+            # The transcript names the moves rather than repeating them.
+            self.log.append((">", f"position startpos moves <the first {n} moves of {name}>"))
+            engine.send((line + "\n").encode("utf-8"), timeout)
+            self.log.append((">", go))
+            engine.send((go + "\n").encode("utf-8"), timeout)
+            self._expect(engine, step, f"bestmove after move {n} of {name}", BESTMOVE, ["info"], timeout)
 
     def _check_stderr(self, engine, expected, step):
         got = engine.stderr_lines()
