@@ -14,8 +14,8 @@
 // every check (every 512 nodes), runs the lines it finds and stops at the end
 // of input: "go" stays short whatever its limits.  Two commands do not poll
 // input and could make one input run for minutes, so before an input is fed
-// its lines are rewritten, in place and to the same length (so the way the
-// engine cuts long lines is unchanged):
+// its lines are rewritten, in place and to the same length (so the lines the
+// engine refuses as too long stay the same):
 //   - "perft": a line with a number above MaxPerftDepth becomes
 //     "perft <MaxPerftDepth>"; after DeepPerftBudget such lines the depth is
 //     MaxPerftDepth - 1.
@@ -25,10 +25,10 @@
 //     the rewritten text becomes "isready".  (A new table costs page faults
 //     for every MiB, tens of milliseconds for 64 MiB under the sanitizers; an
 //     input alternating two sizes would otherwise spend seconds on them.)
-// Lines are told apart the way the engine reads them: at a newline, or after
-// LINE_SIZE - 1 characters (a newline straight after such a cut belongs to
-// it); a CR before the newline and everything from a NUL byte on are not part
-// of the command.  The tests are deliberately looser than the engine's own
+// Lines are told apart the way the engine reads them: at a newline; a line of
+// more than LINE_SIZE - 1 characters (a CR before its newline not counted) is
+// refused whole, so it is left alone; a CR before the newline and everything
+// from a NUL byte on are not part of the command.  The tests are deliberately looser than the engine's own
 // parsing (any number anywhere on the line counts), so that a change in how
 // the engine reads these lines cannot slip a slow input through.
 //
@@ -186,18 +186,12 @@ std::string limit_work(const std::uint8_t* data, std::size_t size)
     std::size_t pos = 0;
     while (pos < size) {
         std::size_t len = 0;
-        bool newline = false;
-        while (pos + len < size) {
-            if (input[pos + len] == '\n') {
-                newline = true;
-                break;
-            }
-            if (++len == std::size_t(LINE_SIZE - 1)) {
-                newline = pos + len < size && input[pos + len] == '\n';
-                break;
-            }
-        }
-        limit_line(&input[pos], len, newline, &budget);
+        while (pos + len < size && input[pos + len] != '\n')
+            ++len;
+        const bool newline = pos + len < size;
+        const std::size_t counted = len && input[pos + len - 1] == '\r' ? len - 1 : len;
+        if (counted <= std::size_t(LINE_SIZE - 1))
+            limit_line(&input[pos], len, newline, &budget);
         pos += len + (newline ? 1 : 0);
     }
     return input;
