@@ -496,7 +496,9 @@ class Run:
                 self.log.append(("~", line))
                 continue
             self.got = line
-            raise Failure(f"{step.where}: unexpected line")
+            # An `expect` step shows its text in the diff of the report.
+            wanted = "" if step.kind == "expect" else f" (expected: {text})"
+            raise Failure(f"{step.where}: unexpected line{wanted}")
 
     def _game(self, engine, step, timeout):
         """Plays a game move by move, as a GUI sends it (see `game`)."""
@@ -504,7 +506,7 @@ class Run:
         for n in range(len(moves) + 1):
             line = "position startpos" + (" moves " + " ".join(moves[:n]) if n else "")
             # The transcript names the moves rather than repeating them.
-            self.log.append((">", f"position startpos moves <the first {n} moves of {name}>"))
+            self.log.append((">", f"position startpos moves <the first {n} moves of {name}>" if n else line))
             engine.send((line + "\n").encode("utf-8"), timeout)
             self.log.append((">", go))
             engine.send((go + "\n").encode("utf-8"), timeout)

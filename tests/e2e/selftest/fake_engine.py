@@ -9,6 +9,8 @@ Each input line is a command:
     exit N       exit with status N
     abort        die of SIGABRT
     hang         never answer again
+    position ... print nothing, but remember the line
+    last         print `hex ` and the bytes of the last `position` line
 anything else    print `hex ` and the hexadecimal bytes of the whole line,
                  newline included
 At the end of input it prints `eof` and exits with status 0.
@@ -27,6 +29,7 @@ def unescape(text):
     return codecs.escape_decode(text)[0]
 
 
+last = b""
 for raw in iter(sys.stdin.buffer.readline, b""):
     line = raw.rstrip(b"\n")
     word, _, rest = line.partition(b" ")
@@ -46,6 +49,10 @@ for raw in iter(sys.stdin.buffer.readline, b""):
     elif word == b"hang":
         out.flush()
         time.sleep(3600)
+    elif word == b"position":
+        last = raw
+    elif word == b"last":
+        out.write(b"hex " + last.hex().encode() + eol)
     else:
         out.write(b"hex " + raw.hex().encode() + eol)
     out.flush()

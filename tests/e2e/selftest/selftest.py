@@ -12,6 +12,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DRIVER = os.path.join(HERE, "..", "driver.py")
 ENGINE = [sys.executable, os.path.join(HERE, "fake_engine.py")]
 
+# The last line a game of e2e4 e7e5 sends, as the fake engine shows it.
+LAST_POSITION = b"position startpos moves e2e4 e7e5\n".hex()
+
 # name, driver --eol, fake engine flags, conversation, verdict (0 pass, 1 fail,
 # 2 unreadable file), text the driver's report must contain
 CASES = [
@@ -59,6 +62,12 @@ CASES = [
     ("only one CR removed", "crlf", [], "> write a\\r\\r\\n\n< a\n> exit 0\nexit 0\n", 1, "+a\\r"),
     ("several conversations", "lf", [], "> exit 0\nexit 0\n---\n> exit 4\nexit 0\n", 1, "exit status 4"),
     ("include", "lf", [], "include part.inc\n> exit 0\nexit 0\n", 0, "PASS"),
+    ("game", "lf", [], "game two.moves say info x\\nbestmove e7e8q\n> last\n< hex " + LAST_POSITION
+     + "\n> exit 0\nexit 0\n", 0, "PASS"),
+    ("game wants a move", "lf", [], "game two.moves say bestmove 0000\n> exit 0\nexit 0\n", 1,
+     "bestmove after move 0 of two.moves"),
+    ("game passes only info", "lf", [], "game two.moves say foo\\nbestmove e2e4\n> exit 0\nexit 0\n", 1, "+foo"),
+    ("game needs a go line", "lf", [], "game two.moves\n> exit 0\nexit 0\n", 2, "needs a file and a go line"),
     ("no exit", "lf", [], "> say a\n< a\n", 2, "does not end with `exit N`"),
     ("directive after exit", "lf", [], "> exit 0\nexit 0\n> say a\n", 2, "directive after `exit`"),
     ("unknown directive", "lf", [], "expect a\n> exit 0\nexit 0\n", 2, "cannot read directive"),
@@ -83,6 +92,8 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         with open(os.path.join(tmp, "part.inc"), "w") as f:
             f.write(INCLUDED)
+        with open(os.path.join(tmp, "two.moves"), "w") as f:
+            f.write("e2e4 e7e5\n")
         with ThreadPoolExecutor(max_workers=8) as pool:
             results = list(pool.map(lambda c: check(c, tmp), CASES))
     failed = 0
