@@ -3,9 +3,10 @@
 // game of 4,000 plies from the start position, and
 // tests/e2e/cases/long-game.txt, which plays it the way a GUI does (the whole
 // game on one "position" line before every move) and then checks the position
-// it reached.  Moves are drawn at random from a fixed seed, so the output is
-// the same on every run; captures, promotions, castling and en passant come up
-// often enough to appear in the list.  No move mates or stalemates: every
+// it reached.  After a fixed opening in which both sides castle, one to each
+// side, moves are drawn at random from a fixed seed, so the output is the same
+// on every run; captures and promotions come up often enough to appear in the
+// list, and pieces are left at the end.  No move mates or stalemates: every
 // position of the game has a legal answer.  Draws by repetition or the fifty
 // moves do not end it (the engine still takes moves in a drawn position).
 //
@@ -18,6 +19,7 @@ const path = require("path");
 const { Chess } = require(path.join(__dirname, "..", "selfplay", "node_modules", "chess.js"));
 
 const PLIES = 4000;
+const OPENING = "e2e4 e7e5 g1f3 b8c6 f1c4 d7d6 e1g1 c8g4 d2d3 d8d7 b1c3 e8c8".split(" ");
 const casesDir = path.join(__dirname, "cases");
 
 // A small deterministic generator (mulberry32).
@@ -31,15 +33,15 @@ function random() {
 }
 const pick = (list) => list[Math.floor(random() * list.length)];
 
-// Captures are taken only now and then, so that the pieces last for a good part
-// of the game; promotions, castling and en passant whenever they are drawn.
+// Captures are taken only now and then, so that pieces last to the end of the
+// game; promotions, castling and en passant whenever they are drawn.
 function chooseMove(game) {
     const legal = game.moves({ verbose: true });
     const special = legal.filter((m) => m.promotion || /[kqe]/.test(m.flags));
     const quiet = legal.filter((m) => !m.captured);
     let candidates = legal;
     if (special.length && random() < 0.5) candidates = special;
-    else if (quiet.length && random() < 0.9) candidates = quiet;
+    else if (quiet.length && random() < 0.98) candidates = quiet;
     // Moves after which the other side has no move at all are left out.
     const order = candidates.map((m) => [random(), m]).sort((a, b) => a[0] - b[0]).map((p) => p[1]);
     for (const m of order.concat(legal)) {
@@ -56,8 +58,8 @@ const moves = [];
 const kinds = { promotions: 0, castles: 0, enPassant: 0, captures: 0 };
 let lastDoubleStep = null;
 for (let i = 0; i < PLIES; i++) {
-    const m = chooseMove(game);
-    game.move(m);
+    const m = i < OPENING.length ? game.move(OPENING[i]) : chooseMove(game);
+    if (i >= OPENING.length) game.move(m);
     moves.push(m.lan);
     kinds.promotions += m.promotion ? 1 : 0;
     kinds.castles += /[kq]/.test(m.flags) ? 1 : 0;
