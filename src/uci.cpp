@@ -204,8 +204,9 @@ bool size_table_from_option()
 
 void cmd_setoption(const char* line)
 {
-    char name[LINE_SIZE], value[LINE_SIZE];
-    if (!option_split_line(line, name, value, LINE_SIZE))
+    char name[OptionNameSize];
+    const char* value;
+    if (!option_split_line(line, name, &value))
         return;
 
     if (!std::strcmp(name, "Hash")) {
@@ -214,7 +215,8 @@ void cmd_setoption(const char* line)
             std::printf("setoption(): invalid value \"%s\" for \"Hash\"\n", quoted(value));
             return;
         }
-        char old[LINE_SIZE];
+        // The size in force passed the same range check, or is the default.
+        char old[16];
         std::snprintf(old, sizeof old, "%s", option_get("Hash"));
         option_set(name, value);
         if (!size_table_from_option()) {
@@ -426,8 +428,9 @@ bool disturbs_search(Word cmd, const char* line)
             return true;
     if (!cmd.is("setoption"))
         return false;
-    char name[LINE_SIZE], value[LINE_SIZE];
-    return option_split_line(line, name, value, LINE_SIZE) && !std::strcmp(name, "Hash");
+    char name[OptionNameSize];
+    const char* value;
+    return option_split_line(line, name, &value) && !std::strcmp(name, "Hash");
 }
 
 void drain_deferred()

@@ -75,7 +75,7 @@ void option_free_all()
     }
 }
 
-bool option_split_line(const char* line, char* name, char* value, std::size_t size)
+bool option_split_line(const char* line, char* name, const char** value)
 {
     // The fields start after "setoption " at a fixed offset; a shorter line has none.
     constexpr std::size_t FieldsOffset = 10;
@@ -89,11 +89,11 @@ bool option_split_line(const char* line, char* name, char* value, std::size_t si
     const char* name_begin = n + 5;
     const char* name_end = v - 1;
     std::size_t name_len = name_end > name_begin ? std::size_t(name_end - name_begin) : 0;
-    if (name_len >= size)
-        name_len = size - 1;
+    if (name_len >= OptionNameSize)
+        name_len = OptionNameSize - 1;
     std::memcpy(name, name_begin, name_len);
     name[name_len] = '\0';
-    std::snprintf(value, size, "%s", v + 6);
+    *value = v + 6;
     return true;
 }
 

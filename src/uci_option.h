@@ -22,9 +22,14 @@ void option_set_defaults();
 void option_print_all();
 void option_free_all();
 
-// Splits a "setoption" line into the option's name and value (each buffer
-// `size` bytes); false for a line without "name " before "value ".
-bool option_split_line(const char* line, char* name, char* value, std::size_t size);
+// Room for an option's name: a longer name is cut, and as no option has a name
+// that long, a cut name matches none.
+constexpr std::size_t OptionNameSize = 64;
+
+// Splits a "setoption" line: copies the option's name into `name` (OptionNameSize
+// bytes) and points `value` at the value, the rest of the line; false for a
+// line without "name " before "value ".
+bool option_split_line(const char* line, char* name, const char** value);
 
 // True, with the number in `number`, when `value` is a whole decimal number
 // within the option's range; any text suits an option without a range.

@@ -148,18 +148,25 @@ TEST(SetoptionLine, SplitsNameAndValue)
         {"", false, "", ""},
     };
     for (const Case& c : cases) {
-        char name[64] = "", value[64] = "";
-        EXPECT_EQ(option_split_line(c.line, name, value, sizeof name), c.ok) << c.line;
+        char name[OptionNameSize] = "";
+        const char* value = nullptr;
+        EXPECT_EQ(option_split_line(c.line, name, &value), c.ok) << c.line;
         if (c.ok) {
             EXPECT_STREQ(name, c.name) << c.line;
             EXPECT_STREQ(value, c.value) << c.line;
         }
     }
-    // Fields longer than the buffers are cut, never written past them.
-    char name[4], value[4];
-    ASSERT_TRUE(option_split_line("setoption name Verbose value 123456", name, value, sizeof name));
-    EXPECT_STREQ(name, "Ver");
-    EXPECT_STREQ(value, "123");
+    // A name longer than the buffer is cut, never written past it, and then
+    // names no option.
+    const std::string long_name = "Hash" + std::string(100, 'x');
+    char name[OptionNameSize + 8];
+    std::memset(name, '#', sizeof name);
+    const char* value = nullptr;
+    const std::string line = "setoption name " + long_name + " value 64";
+    ASSERT_TRUE(option_split_line(line.c_str(), name, &value));
+    EXPECT_EQ(std::string(name), long_name.substr(0, OptionNameSize - 1));
+    EXPECT_EQ(name[OptionNameSize], '#');
+    EXPECT_STREQ(value, "64");
 }
 
 TEST(SetoptionLine, HashRangeIsWholeNumbersFromMinToMax)
