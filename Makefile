@@ -1,8 +1,9 @@
 # Pellark: build and test entry points.  The work is done by the scripts in
 # scripts/; CMake build directories live under build/cmake-*.
 #
-#   make              all five programs: build/pellark, build/pellark-checked,
-#                     build/arm/pellark, build/win32/pellark.exe, build/win64/pellark.exe
+#   make              all six programs: build/pellark, build/pellark-checked,
+#                     build/arm/pellark, build/arm64/pellark,
+#                     build/win32/pellark.exe, build/win64/pellark.exe
 #                     (plus the relays build/win32/relay.exe, build/win64/relay.exe)
 #   make run          build build/pellark and start it on the terminal
 #   make bench        build build/pellark and run `build/pellark bench`
@@ -11,9 +12,9 @@
 #                     signature check
 #   make clean        remove build/
 #
-# Single targets: make release | checked | arm | win32 | win64 | unit | e2e | check-bench
+# Single targets: make release | checked | arm | arm64 | win32 | win64 | unit | e2e | check-bench
 
-TARGETS := release checked arm win32 win64
+TARGETS := release checked arm arm64 win32 win64
 
 .PHONY: all $(TARGETS) run bench perft-bench test deps unit selftest e2e perft-deep check-bench sanitize fuzz-replay fuzz selfplay selfplay-long clean
 

@@ -18,6 +18,7 @@ libgtest-dev            /usr/include/gtest/gtest.h
 python3                 python3
 g++-arm-linux-gnueabihf arm-linux-gnueabihf-g++
 qemu-user               qemu-arm
+g++-aarch64-linux-gnu   aarch64-linux-gnu-g++
 g++-mingw-w64-i686      i686-w64-mingw32-g++
 g++-mingw-w64-x86-64    x86_64-w64-mingw32-g++
 wine                    wine

@@ -5,7 +5,7 @@
 # answering.
 #
 #   scripts/selfplay.sh quick|long [NAME...]        targets of scripts/targets.sh
-#                                                   (default: release arm win64 win32)
+#                                                   (default: release arm arm64 win64 win32)
 #   scripts/selfplay.sh quick|long -- COMMAND...    any command, e.g.
 #                                                   `-- qemu-arm build/arm/pellark`
 #
@@ -127,7 +127,7 @@ if [ "${1:-}" = -- ]; then
     exit $status
 fi
 
-[ $# -gt 0 ] || set -- release arm win64 win32
+[ $# -gt 0 ] || set -- release arm arm64 win64 win32
 for t in "$@"; do
     target_binary "$t" >/dev/null || exit 2
     why=$(target_unavailable "$t")

@@ -4,10 +4,11 @@
 #   release  build/pellark              native x86-64, checks off
 #   checked  build/pellark-checked      native x86-64, checks on
 #   arm      build/arm/pellark          ARM 32-bit Linux, static, checks on, run by qemu-arm
+#   arm64    build/arm64/pellark        ARM 64-bit Linux, static, checks off, run by qemu-aarch64
 #   win32    build/win32/pellark.exe    32-bit Windows, checks off, run by wine behind the relay
 #   win64    build/win64/pellark.exe    64-bit Windows, checks off, run by wine behind the relay
 
-PELLARK_TARGETS="release checked arm win32 win64"
+PELLARK_TARGETS="release checked arm arm64 win32 win64"
 #
 # Instrumented variants, built by scripts/build.sh but not targets of their own:
 #   asan     build/asan/pellark, build/asan/unit_tests   AddressSanitizer + UBSan, checks on
@@ -30,6 +31,7 @@ target_binary() {
         release) echo build/pellark ;;
         checked) echo build/pellark-checked ;;
         arm) echo build/arm/pellark ;;
+        arm64) echo build/arm64/pellark ;;
         win32) echo build/win32/pellark.exe ;;
         win64) echo build/win64/pellark.exe ;;
         asan) echo build/asan/pellark ;;
@@ -43,6 +45,7 @@ target_command() {
     case "$1" in
         release|checked) target_binary "$1" ;;
         arm) echo "qemu-arm $(target_binary arm)" ;;
+        arm64) echo "qemu-aarch64 $(target_binary arm64)" ;;
         win32|win64) echo "wine build/$1/relay.exe $(target_binary "$1")" ;;
         *) echo "unknown target: $1" >&2; return 2 ;;
     esac
@@ -62,6 +65,7 @@ target_compiler() {
         release|checked|asan) echo g++ ;;
         fuzz) echo clang++ ;;
         arm) echo arm-linux-gnueabihf-g++ ;;
+        arm64) echo aarch64-linux-gnu-g++ ;;
         win32) echo i686-w64-mingw32-g++ ;;
         win64) echo x86_64-w64-mingw32-g++ ;;
     esac
@@ -80,6 +84,9 @@ run_missing() {
     case "$1" in
         arm)
             command -v qemu-arm >/dev/null 2>&1 || echo "qemu-arm not found (package qemu-user)"
+            ;;
+        arm64)
+            command -v qemu-aarch64 >/dev/null 2>&1 || echo "qemu-aarch64 not found (package qemu-user)"
             ;;
         win32|win64)
             local loader=/usr/lib/wine/wine64 pkg=wine64

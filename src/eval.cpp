@@ -181,7 +181,10 @@ void eval_pawns(const Board* B, EvalTerms* e)
 
     for (Bitboard b = entry->passed; b;) {
         const int sq = pop_bit(b);
-        const int us = color_on(B, sq), them = opp_color(us);
+        // A passer is a pawn on the board, so it is White's or Black's: never
+        // the empty-square answer of color_on, which the optimiser would
+        // otherwise follow as a third colour into the piece arrays.
+        const int us = (B->all[White] & SquareBB[sq]) ? White : Black, them = opp_color(us);
         if (B->all[them] == (B->b[them][King] | B->b[them][Pawn])) {
             // Square rule: can the defending king still reach the queening square?
             const int promo = square(us == White ? Rank8 : Rank1, file(sq));
