@@ -10,7 +10,13 @@
 #   make test         install what is missing, build everything, run the unit
 #                     tests, the conversations on every target and the bench
 #                     signature check
-#   make clean        remove build/
+#   make dist         the release archives of the committed tree in dist/, with
+#                     the manifest dist/SHA256SUMS, the bench totals dist/BENCH
+#                     and dist/RELEASE-NOTES.md (scripts/dist.sh)
+#   make qualify      the release qualification of the archives in dist/: soak
+#                     games against other engines and itself, and a fuzz
+#                     campaign; the reports go into the release notes
+#   make clean        remove build/ and dist/
 #
 # Single targets: make release | checked | arm | arm64 | win32 | win64 | unit | e2e | check-bench
 
@@ -81,6 +87,8 @@ check-bench:
 # The stages after the build all run even when one fails; the failed ones are
 # named at the end.
 TEST_STAGES := unit selftest e2e perft-deep check-bench sanitize fuzz-replay selfplay
+# The release archives are the same bytes when built twice in two directories.
+TEST_STAGES += repro
 
 test:
 	@scripts/install-deps.sh
@@ -92,5 +100,16 @@ test:
 	if [ -n "$$failed" ]; then echo "make test: failed:$$failed"; exit 1; fi; \
 	echo "make test: all stages passed"
 
+# Release archives and their qualification.
+.PHONY: dist qualify repro
+dist:
+	@scripts/dist.sh
+
+qualify:
+	@scripts/qualify.sh $(QUALIFY)
+
+repro:
+	@scripts/dist.sh check-repro
+
 clean:
-	rm -rf build
+	rm -rf build dist

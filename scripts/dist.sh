@@ -1,0 +1,324 @@
+#!/usr/bin/env bash
+# Release archives: one per program, each holding the program and the user
+# README (release/README.txt), plus the manifest.
+#
+#   scripts/dist.sh                  the archives of the committed tree (HEAD)
+#                                    in dist/, with dist/SHA256SUMS, dist/BENCH
+#                                    and dist/RELEASE-NOTES.md
+#   scripts/dist.sh check-repro [NAME...]
+#                                    packs the working tree's sources twice, in
+#                                    two directories, and compares the archives
+#                                    byte for byte (default: arm win64)
+#   scripts/dist.sh notes            rewrites dist/RELEASE-NOTES.md from the
+#                                    manifest and the qualification reports in
+#                                    dist/qualify/ (scripts/qualify.sh)
+#
+#   target   archive                            program
+#   release  pellark-VERSION-linux-x86-64.tar.gz  pellark       (linked statically here)
+#   arm      pellark-VERSION-linux-armhf.tar.gz   pellark       (checks on)
+#   arm64    pellark-VERSION-linux-arm64.tar.gz   pellark
+#   win32    pellark-VERSION-windows-x86.zip      pellark.exe
+#   win64    pellark-VERSION-windows-x86-64.zip   pellark.exe
+#
+# VERSION is what the program itself answers to "uci" ("id name Pellark 3.0
+# QV" gives 3.0).  The sources are copied to build/dist/tree and built there
+# from scratch by scripts/build.sh; each program then runs `bench` on its own
+# target (qemu-arm, qemu-aarch64, wine behind the relay) and its full output
+# must match tests/e2e/bench-expected.txt: an archive whose program does not
+# print the signature is not made.  dist/BENCH records the total each one
+# printed.
+#
+# Reproducible: every time in the archives is the commit's time
+# (SOURCE_DATE_EPOCH, from git), entries are sorted, owners are 0 with no
+# names (scripts/pack.py); the programs carry no build path and no link time
+# stamp (CMakeLists.txt).  Building twice from the same commit in two
+# directories gives the same bytes, which check-repro verifies.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/targets.sh
+
+DIST_TARGETS="release arm arm64 win32 win64"
+expected=tests/e2e/bench-expected.txt
+jobs=${PELLARK_JOBS:-4}
+
+platform_of() {
+    case "$1" in
+        release) echo linux-x86-64 ;;
+        arm) echo linux-armhf ;;
+        arm64) echo linux-arm64 ;;
+        win32) echo windows-x86 ;;
+        win64) echo windows-x86-64 ;;
+        *) echo "dist: no archive for target $1" >&2; return 2 ;;
+    esac
+}
+
+platform_text() {
+    case "$1" in
+        release) echo "64-bit Linux (x86-64)" ;;
+        arm) echo "32-bit ARM Linux (armhf), with consistency checks" ;;
+        arm64) echo "64-bit ARM Linux (aarch64)" ;;
+        win32) echo "32-bit Windows" ;;
+        win64) echo "64-bit Windows" ;;
+    esac
+}
+
+# What runs the target's program when the archives are made.
+runner_of() {
+    case "$1" in
+        arm) echo qemu-arm ;;
+        arm64) echo qemu-aarch64 ;;
+        win32|win64) echo wine ;;
+        *) echo native ;;
+    esac
+}
+
+archive_of() {  # archive_of TARGET VERSION
+    local ext=tar.gz
+    case "$1" in win*) ext=zip ;; esac
+    echo "pellark-$2-$(platform_of "$1").$ext"
+}
+
+# The commit's time, or SOURCE_DATE_EPOCH when set; outside a git clone with
+# neither, the oldest time a zip entry holds.
+source_epoch() {
+    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+        echo "$SOURCE_DATE_EPOCH"
+    elif git rev-parse --verify -q HEAD >/dev/null 2>&1; then
+        git log -1 --format=%ct HEAD
+    else
+        echo 315532800
+    fi
+}
+
+# stage MODE DIR: a fresh copy of the sources in DIR.  MODE head: the
+# committed tree; worktree: the files as they are now (tracked and new ones,
+# as git sees them; outside a git clone, the directories the build needs).
+stage() {
+    local mode=$1 dir=$2
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    if ! git rev-parse --verify -q HEAD >/dev/null 2>&1; then
+        cp -a CMakeLists.txt cmake src scripts tests release "$dir"/
+    elif [ "$mode" = head ]; then
+        git archive --format=tar HEAD | tar -xf - -C "$dir"
+    else
+        git ls-files -z --cached --others --exclude-standard |
+            while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+            tar --null -T - -cf - | tar -xf - -C "$dir"
+    fi
+}
+
+# build_tree DIR NAME...: the targets' programs in DIR/build, from scratch.
+# Nothing may be skipped.  The x86-64 Linux program is linked statically, as
+# the ARM ones are, so that it runs on any distribution.
+build_tree() {
+    local dir=$1 t
+    shift
+    local others=()
+    for t in "$@"; do
+        [ "$t" = release ] || others+=("$t")
+    done
+    (
+        cd "$dir"
+        export CI=true PELLARK_JOBS=$jobs
+        if [ ${#others[@]} -gt 0 ]; then
+            scripts/build.sh "${others[@]}" >build.log 2>&1 || { cat build.log >&2; exit 1; }
+        fi
+        for t in "$@"; do
+            [ "$t" = release ] || continue
+            PELLARK_CMAKE_ARGS=-DCMAKE_EXE_LINKER_FLAGS=-static scripts/build.sh release >>build.log 2>&1 ||
+                { cat build.log >&2; exit 1; }
+        done
+    )
+}
+
+# version_of DIR TARGET: the version the built program gives in its "id name".
+version_of() {
+    local cmd
+    read -r -a cmd <<<"$(cd "$1" && target_command "$2")"
+    (cd "$1" && printf 'uci\nquit\n' | "${cmd[@]}" 2>/dev/null) | tr -d '\r' |
+        sed -n 's/^id name Pellark \([0-9][0-9.]*\).*/\1/p' | head -n 1
+}
+
+# pack DIR TARGET VERSION EPOCH OUTDIR: the archive of one program.
+pack() {
+    local dir=$1 t=$2 version=$3 epoch=$4 outdir=$5
+    local plat name program readme
+    plat=$(platform_of "$t")
+    name=pellark-$version-$plat
+    program=$dir/$(target_binary "$t")
+    readme=$dir/build/dist-readme-$t.txt
+    local run=./pellark
+    case "$t" in win*) run=pellark.exe ;; esac
+    sed -e "s|@VERSION@|$version|g" -e "s|@PLATFORM@|$(platform_text "$t")|g" \
+        -e "s|@PROGRAM@|$(basename "$program")|g" -e "s|@ARCHIVE@|$(archive_of "$t" "$version")|g" \
+        -e "s|@RUN@|$run|g" -e "s|@NODES@|$(expected_nodes "$dir")|g" \
+        "$dir/release/README.txt" >"$readme"
+    # Windows readers get Windows line endings.
+    case "$t" in win*) sed -i 's/$/\r/' "$readme" ;; esac
+    local files=("$program" "$readme=README.txt")
+    local lic
+    for lic in "$dir"/LICENSE* "$dir"/COPYING*; do
+        [ -f "$lic" ] && files+=("$lic")
+    done
+    python3 "$dir/scripts/pack.py" "$outdir/$(archive_of "$t" "$version")" "$name" "$epoch" "${files[@]}"
+}
+
+expected_nodes() {  # expected_nodes DIR
+    sed -n 's/^nodes = \([0-9]*\).*/\1/p' "$1/$expected" | head -n 1
+}
+
+size_of() { wc -c <"$1" | tr -d ' '; }
+
+# --- check-repro: two copies, two builds, the same bytes.
+check_repro() {
+    [ $# -gt 0 ] || set -- arm win64
+    local epoch base=build/repro t
+    epoch=$(source_epoch)
+    # Two directories whose paths differ in length, so that an embedded path
+    # would also move everything after it.
+    local dirs=("$base/one" "$base/second-copy")
+    local d
+    for d in "${dirs[@]}"; do
+        stage worktree "$d/tree"
+        echo "== dist check-repro: building $* in $d/tree"
+        build_tree "$d/tree" "$@"
+        mkdir -p "$d/out"
+    done
+    local version
+    version=$(version_of "${dirs[0]}/tree" "$1")
+    [ -n "$version" ] || { echo "dist check-repro: $1 gives no version in its \"id name\"" >&2; return 1; }
+    local status=0
+    for t in "$@"; do
+        for d in "${dirs[@]}"; do
+            pack "$d/tree" "$t" "$version" "$epoch" "$d/out"
+        done
+        local a
+        a=$(archive_of "$t" "$version")
+        if cmp -s "${dirs[0]}/out/$a" "${dirs[1]}/out/$a" &&
+            cmp -s "${dirs[0]}/tree/$(target_binary "$t")" "${dirs[1]}/tree/$(target_binary "$t")"; then
+            echo "dist check-repro: PASS $a ($(size_of "${dirs[0]}/out/$a") bytes, the same from both directories)"
+        else
+            echo "dist check-repro: FAIL $a differs between ${dirs[0]} and ${dirs[1]}:"
+            cmp "${dirs[0]}/tree/$(target_binary "$t")" "${dirs[1]}/tree/$(target_binary "$t")" || true
+            cmp "${dirs[0]}/out/$a" "${dirs[1]}/out/$a" || true
+            status=1
+        fi
+    done
+    return $status
+}
+
+# --- the release.
+make_dist() {
+    [ -f "$expected" ] || { echo "dist: $expected missing: no release without the bench signature" >&2; return 1; }
+    local epoch tree=build/dist/tree out=dist commit=unknown
+    epoch=$(source_epoch)
+    if git rev-parse --verify -q HEAD >/dev/null 2>&1; then
+        commit=$(git rev-parse HEAD)
+        if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+            echo "dist: the working tree has uncommitted changes; the archives hold commit $commit as committed" >&2
+        fi
+    fi
+    stage head "$tree"
+    echo "== dist: building $DIST_TARGETS in $tree"
+    build_tree "$tree" $DIST_TARGETS
+    local version
+    version=$(version_of "$tree" release)
+    [ -n "$version" ] || { echo "dist: the program gives no version in its \"id name\"" >&2; return 1; }
+
+    echo "== dist: the bench signature of each program on its own target"
+    local nodes
+    nodes=$(expected_nodes "$tree")
+    (cd "$tree" && CI=true scripts/check-bench.sh --all $DIST_TARGETS) || {
+        echo "dist: a program does not print the bench signature: no release" >&2
+        return 1
+    }
+    rm -rf "$out"
+    mkdir -p "$out"
+    local t printed
+    {
+        echo "# Pellark $version, commit $commit, source time $(date -u -d "@$epoch" +%Y-%m-%dT%H:%M:%SZ)"
+        echo "# The bench total each program printed on its own target while its archive was made (expected: nodes = $nodes)."
+        echo "# archive program program-sha256 run-by total"
+    } >"$out/BENCH"
+    for t in $DIST_TARGETS; do
+        # check-bench compared the whole output; here the total is read back
+        # for the record.
+        printed=$(tr -d '\r' <"$tree/build/bench/$t.txt.raw" | sed -n 's/^nodes = \([0-9]*\).*/\1/p')
+        if [ "$printed" != "$nodes" ]; then
+            echo "dist: $t printed nodes = ${printed:-nothing}, not $nodes: no release" >&2
+            return 1
+        fi
+        pack "$tree" "$t" "$version" "$epoch" "$out"
+        local a program
+        a=$(archive_of "$t" "$version")
+        program=$(target_binary "$t")
+        echo "$a pellark-$version-$(platform_of "$t")/$(basename "$program")" \
+            "$(sha256sum "$tree/$program" | cut -d' ' -f1) $(runner_of "$t") nodes=$printed" >>"$out/BENCH"
+        echo "dist: $a ($(size_of "$out/$a") bytes), bench nodes = $printed on $(runner_of "$t")"
+    done
+    (cd "$out" && sha256sum -- *.tar.gz *.zip >SHA256SUMS)
+    write_notes
+    echo "dist: $(ls "$out" | wc -l) files in $out/ (SHA256SUMS, BENCH, RELEASE-NOTES.md)"
+}
+
+# --- the release notes: the manifest, the bench totals, how the archives were
+# made reproducible, and the qualification reports when there are some.
+write_notes() {
+    local out=dist notes=dist/RELEASE-NOTES.md
+    [ -f "$out/BENCH" ] && [ -f "$out/SHA256SUMS" ] || { echo "dist: no manifest in $out/ (run scripts/dist.sh)" >&2; return 1; }
+    {
+        sed -n '1s/^# /# Release notes: /p' "$out/BENCH"
+        echo
+        echo "## Archives"
+        echo
+        echo "| archive | bytes | SHA-256 |"
+        echo "|---|---|---|"
+        local sum file
+        while read -r sum file; do
+            echo "| $file | $(size_of "$out/$file") | \`$sum\` |"
+        done <"$out/SHA256SUMS"
+        echo
+        echo "## Bench signature"
+        echo
+        sed -n '2s/^# //p' "$out/BENCH"
+        echo
+        echo "| program | SHA-256 of the program | run by | total |"
+        echo "|---|---|---|---|"
+        grep -v '^#' "$out/BENCH" | while read -r _ member psum runner total; do
+            echo "| $member | \`$psum\` | $runner | ${total/=/ = } |"
+        done
+        echo
+        echo "## Reproducible builds"
+        echo
+        echo "The same commit gives the same archive bytes wherever it is built (\`make test\` checks"
+        echo "it, \`scripts/dist.sh check-repro\`): the compiler writes source paths relative to the"
+        echo "tree (\`-ffile-prefix-map\`, so an assertion report of the ARM build names \`src/board.h\`),"
+        echo "the Windows programs carry no link time stamp (\`--no-insert-timestamp\`), and"
+        echo "\`scripts/pack.py\` writes the archives with every time set to the commit's, sorted"
+        echo "entries, owner 0 and no names, a gzip header without name and time, zip entries without"
+        echo "extra fields."
+        local report
+        for report in soak fuzz; do
+            echo
+            if [ -f "$out/qualify/$report.txt" ]; then
+                echo "## Qualification: $report"
+                echo
+                echo '```'
+                cat "$out/qualify/$report.txt"
+                echo '```'
+            else
+                echo "## Qualification: $report"
+                echo
+                echo "Not run for these archives (\`make qualify\`)."
+            fi
+        done
+    } >"$notes"
+}
+
+case "${1:-}" in
+    "") make_dist ;;
+    check-repro) shift; check_repro "$@" ;;
+    notes) write_notes ;;
+    *) echo "usage: scripts/dist.sh [check-repro [NAME...] | notes]" >&2; exit 2 ;;
+esac
