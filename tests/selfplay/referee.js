@@ -157,6 +157,7 @@ class Engine {
     constructor(command, label) {
         this.label = label;
         this.command = command;
+        this.options = [];  // [name, value] pairs for this engine alone
         this.recent = [];   // the last lines it printed, for reports
         this.stderr = "";
         this.waiter = null;
@@ -237,7 +238,7 @@ class Engine {
     async handshake(opts) {
         this.send("uci");
         await this.expect((l) => l === "uciok", opts.startupMs, '"uciok"');
-        for (const [name, value] of opts.setoptions) this.send(`setoption name ${name} value ${value}`);
+        for (const [name, value] of [...opts.setoptions, ...this.options]) this.send(`setoption name ${name} value ${value}`);
         await this.ready(opts);
     }
 
@@ -282,6 +283,7 @@ async function playGame(index, opts, stats) {
     // Engines 0 and 1 swap colours from one game to the next.
     const whiteEngine = index % 2;
     const engines = [0, 1].map((e) => new Engine(opts.commands[e], `engine ${e + 1} (${e === whiteEngine ? "white" : "black"})`));
+    if (opts.engineOptions) engines.forEach((e, k) => { e.options = opts.engineOptions[k] || []; });
     const byColor = { w: engines[whiteEngine], b: engines[1 - whiteEngine] };
     const chess = new Chess();
     const moves = [];
@@ -292,7 +294,7 @@ async function playGame(index, opts, stats) {
     // Once every line has been played, later games add random moves to it
     // (the same ones on every run), one more each round.
     const random = seededRandom(index + 1);
-    const extra = Math.floor(index / OPENINGS.length);
+    const extra = Math.min(Math.floor(index / OPENINGS.length), opts.maxRandomPlies ?? Infinity);
     for (let k = extra; k > 0 && !chess.isGameOver(); k--) {
         const legal = chess.moves({ verbose: true });
         const m = legal[Math.floor(random() * legal.length)];
@@ -456,7 +458,12 @@ async function main() {
     process.exitCode = stats.illegal || stats.timeLosses || stats.crashes ? 1 : 0;
 }
 
-main().catch((err) => {
-    console.error(`referee: internal error: ${err.stack || err}`);
-    process.exit(3);
-});
+// Other harnesses (the release soak) play their games with the same rules.
+module.exports = { playGame, EngineFault, OPENINGS };
+
+if (require.main === module) {
+    main().catch((err) => {
+        console.error(`referee: internal error: ${err.stack || err}`);
+        process.exit(3);
+    });
+}
