@@ -4,7 +4,10 @@
 // the command loop runs; then fd 0 is restored and the engine's state is reset
 // for the next input: front end, options, Verbose and the table, which starts
 // at StartHash MiB instead of the default size (a fresh table of the default
-// size costs each input tens of milliseconds of page faults).
+// size costs each input tens of milliseconds of page faults).  That table is
+// allocated once and only cleared between inputs: the sanitizer's allocator
+// hands out fresh pages for every new block, and faulting in even 1 MiB of
+// them took a sixth of the time of an average input.
 //
 // Build (see scripts/fuzz.sh):
 //   clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined \
@@ -59,6 +62,7 @@ constexpr int DeepPerftBudget = 16;
 constexpr int MaxHashMiB = 16;
 constexpr int HashBudgetMiB = 64;
 constexpr const char* StartHash = "1";
+constexpr std::uint64_t StartHashBytes = std::uint64_t(1) << 20;
 
 int SavedStdin = -1;
 bool ShowInput = false;
@@ -234,7 +238,10 @@ void reset_engine()
     option_set_defaults();
     option_set("Hash", StartHash);
     verbose = true;
-    tt_free();
+    // An input that resized the table gets it back at the start size, empty,
+    // as a fresh engine's first "go" would make it.
+    tt_alloc(StartHashBytes);
+    tt_clear();
 }
 
 }  // namespace
@@ -275,9 +282,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fflush(stdout);
 
     dup2(SavedStdin, 0);
-    // Leave nothing allocated between inputs, so that each one's allocations
-    // balance and a leak shows as one.
-    tt_free();
+    // Leave nothing allocated between inputs but the start-size table, so that
+    // each one's allocations balance and a leak shows as one.
+    tt_alloc(StartHashBytes);
     option_free_all();
     return 0;
 }
