@@ -50,7 +50,7 @@ fuzz_jobs=${QUALIFY_FUZZ_JOBS:-$cores}
 fuzz_seconds=${QUALIFY_FUZZ_SECONDS:-0}
 work=build/qualify
 reports=dist/qualify
-mkdir -p "$work" "$reports"
+mkdir -p "$work"
 
 # --- the archives of this commit.
 commit=$(git rev-parse HEAD 2>/dev/null || echo unknown)
@@ -59,6 +59,7 @@ if [ ! -f dist/BENCH ] || ! grep -q "commit $commit," dist/BENCH; then
     scripts/dist.sh
 fi
 version=$(sed -n '1s/^# Pellark \([0-9.]*\),.*/\1/p' dist/BENCH)
+mkdir -p "$reports"
 
 # unpack TARGET: the program of TARGET's archive, checked against dist/BENCH;
 # prints its path.
@@ -112,7 +113,7 @@ opponents="stockfish glaurung toga2 ethereal gnuchess"
 
 soak() {
     local status=0 t
-    npm ci --prefix tests/selfplay --no-audit --no-fund --loglevel=error >/dev/null
+    npm ci --prefix tests/selfplay --no-audit --no-fund --loglevel=error >/dev/null || return 1
     local missing=()
     for o in stockfish glaurung toga2 ethereal-chess gnuchess; do
         [ -x "/usr/games/$o" ] || missing+=("$o")
@@ -126,15 +127,18 @@ soak() {
             return 2
         fi
     fi
+    rm -f "$work"/soak-*.json
     local warmed=no
     for t in $builds; do
         local program cmd
-        program=$(unpack "$t")
+        program=$(unpack "$t") || return 1
         case "$t" in
             arm) cmd="qemu-arm $program" ;;
             arm64) cmd="qemu-aarch64 $program" ;;
             win32|win64)
-                cmd="wine $(relay_of "$t") $program"
+                local relay
+                relay=$(relay_of "$t") || return 1
+                cmd="wine $relay $program"
                 [ $warmed = yes ] || { wine_warm_up; warmed=yes; }
                 ;;
             *) cmd=$program ;;
@@ -158,7 +162,7 @@ soak() {
             --json "$work/soak-$t.json" --pgn "$work/soak-$t.pgn" --engine "${words[@]}" "${matches[@]}" \
             | tee "$work/soak-$t.log" || status=1
     done
-    write_soak_report
+    write_soak_report || return 1
     return $status
 }
 
@@ -238,12 +242,12 @@ fuzz_build() {  # fuzz_build OUT MODE: MODE campaign (sanitizers) or coverage
 }
 
 fuzz() {
-    scripts/fuzz.sh build >/dev/null  # installs clang and its fuzzer runtime when missing
+    scripts/fuzz.sh build >/dev/null || return 1  # installs clang and its fuzzer runtime when missing
     local out=$work/fuzz
     rm -rf "$out"
     mkdir -p "$out/corpus" "$out/artifacts" "$out/logs"
     echo "== qualify fuzz: building the campaign harness"
-    fuzz_build "$out/campaign" campaign
+    fuzz_build "$out/campaign" campaign || return 1
     local per_job=$(( (fuzz_runs + fuzz_jobs - 1) / fuzz_jobs )) limit=()
     [ "$fuzz_seconds" -gt 0 ] && limit=(-max_total_time="$fuzz_seconds")
     echo "== qualify fuzz: $fuzz_runs streams over $fuzz_jobs processes${limit:+, at most $fuzz_seconds s}"
@@ -273,13 +277,13 @@ fuzz() {
     [ "$failed" -eq 0 ] && [ "$found" -eq 0 ] || status=1
 
     echo "== qualify fuzz: line coverage of src/ by the campaign's corpus"
-    fuzz_build "$out/coverage" coverage
+    fuzz_build "$out/coverage" coverage || return 1
     rm -f "$out"/coverage/*.profraw
     LLVM_PROFILE_FILE="$out/coverage/run-%p.profraw" "$out/coverage/fuzz_commands" -runs=0 -max_len=8192 -timeout=10 \
         "$out/corpus" tests/fuzz/corpus/seed tests/fuzz/corpus/regress >"$out/logs/coverage.log" 2>&1 || true
     local profdata=$out/coverage/merged.profdata
-    llvm-profdata merge -sparse "$out"/coverage/*.profraw -o "$profdata"
-    llvm-cov report "$out/coverage/fuzz_commands" -instr-profile="$profdata" src/*.cpp src/*.h >"$out/coverage.txt"
+    llvm-profdata merge -sparse "$out"/coverage/*.profraw -o "$profdata" || return 1
+    llvm-cov report "$out/coverage/fuzz_commands" -instr-profile="$profdata" src/*.cpp src/*.h >"$out/coverage.txt" || return 1
     local total_line
     total_line=$(grep '^TOTAL' "$out/coverage.txt")
 
@@ -311,6 +315,7 @@ text += [l for l in open(covfile).read().splitlines() if l.strip()]
 open(out, "w").write("\n".join(text) + "\n")
 print("\n".join(text[:5]))
 EOF
+    [ -f "$reports/fuzz.txt" ] || return 1
     return $status
 }
 
