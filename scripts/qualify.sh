@@ -242,7 +242,16 @@ fuzz_build() {  # fuzz_build OUT MODE: MODE campaign (sanitizers) or coverage
 }
 
 fuzz() {
-    scripts/fuzz.sh build >/dev/null || return 1  # installs clang and its fuzzer runtime when missing
+    scripts/fuzz.sh build >/dev/null || return 1  # clang and its fuzzer runtime are there
+    if ! command -v llvm-profdata >/dev/null 2>&1 || ! command -v llvm-cov >/dev/null 2>&1; then
+        if [ "$(id -u)" -eq 0 ]; then
+            echo "qualify: installing llvm (llvm-profdata, llvm-cov)"
+            DEBIAN_FRONTEND=noninteractive apt-get install -y llvm >/dev/null || return 1
+        else
+            echo "qualify: llvm-profdata or llvm-cov missing (package llvm; run as root to install)" >&2
+            return 2
+        fi
+    fi
     local out=$work/fuzz
     rm -rf "$out"
     mkdir -p "$out/corpus" "$out/artifacts" "$out/logs"
