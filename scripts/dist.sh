@@ -41,16 +41,6 @@ DIST_TARGETS="release arm arm64 win32 win64"
 expected=tests/e2e/bench-expected.txt
 jobs=${PELLARK_JOBS:-4}
 
-platform_of() {
-    case "$1" in
-        release) echo linux-x86-64 ;;
-        arm) echo linux-armhf ;;
-        arm64) echo linux-arm64 ;;
-        win32) echo windows-x86 ;;
-        win64) echo windows-x86-64 ;;
-        *) echo "dist: no archive for target $1" >&2; return 2 ;;
-    esac
-}
 
 platform_text() {
     case "$1" in
@@ -75,7 +65,7 @@ runner_of() {
 archive_of() {  # archive_of TARGET VERSION
     local ext=tar.gz
     case "$1" in win*) ext=zip ;; esac
-    echo "pellark-$2-$(platform_of "$1").$ext"
+    echo "pellark-$2-$(target_platform "$1").$ext"
 }
 
 # The commit's time, or SOURCE_DATE_EPOCH when set; outside a git clone with
@@ -144,7 +134,7 @@ version_of() {
 pack() {
     local dir=$1 t=$2 version=$3 epoch=$4 outdir=$5
     local plat name program readme
-    plat=$(platform_of "$t")
+    plat=$(target_platform "$t")
     name=pellark-$version-$plat
     program=$dir/$(target_binary "$t")
     readme=$dir/build/dist-readme-$t.txt
@@ -253,7 +243,7 @@ make_dist() {
         local a program
         a=$(archive_of "$t" "$version")
         program=$(target_binary "$t")
-        echo "$a pellark-$version-$(platform_of "$t")/$(basename "$program")" \
+        echo "$a pellark-$version-$(target_platform "$t")/$(basename "$program")" \
             "$(sha256sum "$tree/$program" | cut -d' ' -f1) $(runner_of "$t") nodes=$printed" >>"$out/BENCH"
         echo "dist: $a ($(size_of "$out/$a") bytes), bench nodes = $printed on $(runner_of "$t")"
     done

@@ -65,7 +65,7 @@ mkdir -p "$reports"
 # prints its path.
 unpack() {
     local t=$1 archive member sum
-    read -r archive member sum _ < <(grep -v '^#' dist/BENCH | grep " pellark-$version-$(platform_of "$t")/")
+    read -r archive member sum _ < <(grep -v '^#' dist/BENCH | grep " pellark-$version-$(target_platform "$t")/")
     rm -rf "${work:?}/bin/$t"
     mkdir -p "$work/bin/$t"
     case "$archive" in
@@ -81,13 +81,6 @@ unpack() {
     echo "$work/bin/$t/$member"
 }
 
-platform_of() {
-    case "$1" in
-        release) echo linux-x86-64 ;; arm) echo linux-armhf ;; arm64) echo linux-arm64 ;;
-        win32) echo windows-x86 ;; win64) echo windows-x86-64 ;;
-        *) echo "qualify: unknown build $1" >&2; return 2 ;;
-    esac
-}
 
 # The games of a build: "TIME-CONTROL GAMES" pairs, and the runner.
 plan_of() {
@@ -158,7 +151,7 @@ soak() {
         case "$t" in arm*|win*) answer=60 ;; esac
         echo "== qualify soak: $t ($cmd)"
         read -r -a words <<<"$cmd"
-        node tests/qualify/soak.js --build "$(platform_of "$t")" --parallel "$parallel" --answer-s "$answer" \
+        node tests/qualify/soak.js --build "$(target_platform "$t")" --parallel "$parallel" --answer-s "$answer" \
             --json "$work/soak-$t.json" --pgn "$work/soak-$t.pgn" --engine "${words[@]}" "${matches[@]}" \
             | tee "$work/soak-$t.log" || status=1
     done

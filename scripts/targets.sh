@@ -40,6 +40,19 @@ target_binary() {
     esac
 }
 
+# target_platform NAME: the platform a release archive names, for the targets
+# that are released.
+target_platform() {
+    case "$1" in
+        release) echo linux-x86-64 ;;
+        arm) echo linux-armhf ;;
+        arm64) echo linux-arm64 ;;
+        win32) echo windows-x86 ;;
+        win64) echo windows-x86-64 ;;
+        *) echo "no release archive for target $1" >&2; return 2 ;;
+    esac
+}
+
 # target_command NAME: the command line that starts the program (words on one line).
 target_command() {
     case "$1" in
