@@ -22,7 +22,7 @@
 
 TARGETS := release checked arm arm64 win32 win64
 
-.PHONY: all $(TARGETS) run bench perft-bench test deps unit selftest e2e perft-deep check-bench sanitize fuzz-replay fuzz selfplay selfplay-long clean
+.PHONY: all $(TARGETS) run bench perft-bench bench-compare test deps unit selftest e2e perft-deep check-bench sanitize fuzz-replay fuzz selfplay selfplay-long clean
 
 all:
 	@scripts/build.sh $(TARGETS)
@@ -38,6 +38,17 @@ bench: release
 
 perft-bench: release
 	@scripts/perft-bench.sh build/pellark
+
+# Speed against another commit, side by side: make bench-compare REF=<commit>
+# (ROUNDS, TARGET, WHAT=bench|perft, INSTR=0 to skip the instruction counts;
+# REF=stockfish times perft 6 against Debian's stockfish).
+ROUNDS ?= 5
+TARGET ?= release
+WHAT ?= bench
+INSTR ?= 1
+bench-compare:
+	@test -n "$(REF)" || { echo "usage: make bench-compare REF=<commit>"; exit 2; }
+	@scripts/bench-compare.sh --rounds $(ROUNDS) --target $(TARGET) --what $(WHAT) $(if $(filter 0,$(INSTR)),--no-instr) $(REF)
 
 deps:
 	@scripts/install-deps.sh

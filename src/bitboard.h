@@ -7,6 +7,7 @@
 
 #include "defs.h"
 #include "magic.h"
+#include "platform.h"
 
 using Bitboard = std::uint64_t;
 
@@ -44,7 +45,7 @@ void bb_init();
 inline int first_bit(Bitboard b)
 {
     assert(b);
-    return __builtin_ctzll(b);
+    return lowest_bit_index(b);
 }
 
 inline int pop_bit(Bitboard& b)

@@ -156,23 +156,42 @@ Bitboard hidden_checkers(const Board* B, int find_pins, int color)
     return result;
 }
 
+// Knight attacks of a whole set at once: eight shifts, masked so that no jump
+// wraps around the board's edge.
+static Bitboard knight_set_attacks(Bitboard n)
+{
+    const Bitboard m = n & NotFileA, o = n & NotFileH;
+    const Bitboard m2 = n & ~(FileABB | FileBB[1]), o2 = n & ~(FileHBB | FileBB[6]);
+    return (o << 17) | (m << 15) | (m >> 17) | (o >> 15) | (m2 << 6) | (m2 >> 10) | (o2 << 10) | (o2 >> 6);
+}
+
 void calc_attacks(Board* B)
 {
     assert(B->initialized);
     GameState* st = B->st;
+    const Bitboard occ = st->occ;
     for (int c = White; c <= Black; ++c) {
-        Bitboard all = 0;
-        for (int piece = Knight; piece <= King; ++piece) {
-            Bitboard attacks = 0;
-            for (Bitboard b = B->b[c][piece]; b;)
-                attacks |= piece_attack(piece, pop_bit(b), st->occ);
-            st->attacks[c][piece] = attacks;
-            all |= attacks;
+        const Bitboard(&b)[6] = B->b[c];
+        Bitboard bishops = 0, rooks = 0, queens = 0;
+        for (Bitboard s = b[Bishop]; s;)
+            bishops |= bishop_attack(pop_bit(s), occ);
+        for (Bitboard s = b[Rook]; s;)
+            rooks |= rook_attack(pop_bit(s), occ);
+        for (Bitboard s = b[Queen]; s;) {
+            const int sq = pop_bit(s);
+            queens |= bishop_attack(sq, occ) | rook_attack(sq, occ);
         }
-        const Bitboard P = B->b[c][Pawn];
-        st->attacks[c][Pawn] = c == White ? ((P & NotFileA) << 7) | ((P & NotFileH) << 9)
-                                          : ((P & NotFileA) >> 9) | ((P & NotFileH) >> 7);
-        st->attacks[c][NoPiece] = all | st->attacks[c][Pawn];
+        const Bitboard P = b[Pawn];
+        Bitboard(&a)[7] = st->attacks[c];
+        a[Pawn] = c == White ? ((P & NotFileA) << 7) | ((P & NotFileH) << 9)
+                             : ((P & NotFileA) >> 9) | ((P & NotFileH) >> 7);
+        a[Knight] = knight_set_attacks(b[Knight]);
+        a[Bishop] = bishops;
+        a[Rook] = rooks;
+        a[Queen] = queens;
+        assert(b[King] == SquareBB[B->king_pos[c]]);
+        a[King] = KingAttacks[B->king_pos[c]];
+        a[NoPiece] = a[Pawn] | a[Knight] | bishops | rooks | queens | a[King];
     }
 }
 
@@ -490,14 +509,26 @@ void play(Board* B, move m)
 {
     assert(B->initialized);
     const int us = B->turn, them = opp_color(us);
+    // Only what the move updates is carried over: the derived sets are
+    // recomputed by the state completion anyway.
+    const GameState* prev = B->st;
     GameState* st = B->st + 1;
-    *st = *B->st;
+    st->epsq = prev->epsq;
+    st->crights = prev->crights;
+    st->key = prev->key;
+    st->kpkey = prev->kpkey;
+    st->occ = prev->occ;
+    st->psq[White] = prev->psq[White];
+    st->psq[Black] = prev->psq[Black];
+    st->piece_psq[White] = prev->piece_psq[White];
+    st->piece_psq[Black] = prev->piece_psq[Black];
+    st->rule50 = prev->rule50;
     B->st = st;
     st->last_move = m;
     st->rule50 += 1;
 
     if (move_equal(m, NoMove)) {
-        assert(!board_is_check(B));
+        assert(!prev->checkers);  // the position the null move is made in
         st->epsq = NoSquare;
     } else {
         const int fsq = m.fsq, tsq = m.tsq, piece = m.piece;

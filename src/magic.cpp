@@ -1,5 +1,7 @@
 #include "magic.h"
 
+#include <bit>
+
 #include "bitboard.h"
 
 bool MagicInitialized = false;
@@ -150,7 +152,7 @@ void magic_init()
 {
     for (int sq = 0; sq < 64; ++sq) {
         BishopMask[sq] = relevant_mask(sq, BishopDirs);
-        BishopShift[sq] = 64 - __builtin_popcountll(BishopMask[sq]);
+        BishopShift[sq] = 64 - std::popcount(BishopMask[sq]);
         BishopBlock[sq] = BishopTable + BishopOffset[sq];
         fill_block(sq, BishopMask[sq], BishopMagic[sq], BishopShift[sq], BishopBlock[sq], BishopDirs);
     }

@@ -3,6 +3,7 @@
 // a transposition-table slot.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,6 +12,17 @@ constexpr std::size_t TTSlotBytes = 24;
 #else
 constexpr std::size_t TTSlotBytes = 16;
 #endif
+
+// Index of the lowest set bit of a non-zero 64-bit word.  A 32-bit processor
+// has no 64-bit scan and the compiler would call a library routine for it, so
+// there the two halves are scanned with the 32-bit instruction.
+inline int lowest_bit_index(std::uint64_t b)
+{
+    if constexpr (sizeof(void*) >= 8)
+        return std::countr_zero(b);
+    const std::uint32_t low = std::uint32_t(b);
+    return low ? std::countr_zero(low) : 32 + std::countr_zero(std::uint32_t(b >> 32));
+}
 
 // Reads up to `size` bytes of standard input; 0 at end of input or on error.
 int platform_read_stdin(char* buf, int size);
