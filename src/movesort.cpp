@@ -71,8 +71,6 @@ MoveSortEntry* msl_next(const Board* B, MoveSortList* msl)
     MoveSortEntry* e = &ms[idx];
     e->m.check = is_check(B, e->m);
     msl->idx = idx + 1;
-    if (e->see == SeeUnknown)
-        e->see = see_move(B, e->m);
     return e;
 }
 

@@ -12,7 +12,7 @@ constexpr int SeeUnknown = -32767;
 
 struct MoveSortEntry {
     move m;
-    int see;
+    mutable int see;  // SeeUnknown until msl_init scores by it or msl_see first reads it
     int score;
 };
 
@@ -26,6 +26,15 @@ extern int History[2][6][64];
 
 void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si);
 MoveSortEntry* msl_next(const Board* B, MoveSortList* msl);
+
+// The exchange value of a handed-out move, computed when it is first read
+// (before the move is played): most moves are searched or pruned without it.
+inline int msl_see(const Board* B, const MoveSortEntry* e)
+{
+    if (e->see == SeeUnknown)
+        e->see = see_move(B, e->m);
+    return e->see;
+}
 
 void history_clear();
 

@@ -199,14 +199,15 @@ int move_gain(move m)
 
 // One ply more for a forced reply, a discovered check, or a direct check
 // that does not lose the checking piece.
-bool extends(const MoveSortList* msl, const MoveSortEntry* e)
+bool extends(const Board* B, const MoveSortList* msl, const MoveSortEntry* e)
 {
-    return msl->count == 1 || e->m.check == DiscoveredCheck || (e->m.check == DirectCheck && e->see >= 0);
+    return msl->count == 1 || e->m.check == DiscoveredCheck || (e->m.check == DirectCheck && msl_see(B, e) >= 0);
 }
 
-bool is_passer_push(const Board* B, move m, int see)
+bool is_passer_push(const Board* B, const MoveSortEntry* e)
 {
-    if (m.piece != Pawn || see < 0)
+    const move m = e->m;
+    if (m.piece != Pawn || msl_see(B, e) < 0)
         return false;
     const int us = B->turn, them = opp_color(us), tsq = m.tsq;
     const bool far_half = us == White ? rank(tsq) >= Rank5 : rank(tsq) <= Rank4;
@@ -221,12 +222,12 @@ constexpr int LateMove = 4;
 int late_move_reduction(const Board* B, const SearchInfo* si, const MoveSortEntry* e, int n)
 {
     const move m = e->m;
-    if (move_equal(m, si->killer[0]) || move_equal(m, si->killer[1]) || is_passer_push(B, m, e->see))
+    if (move_equal(m, si->killer[0]) || move_equal(m, si->killer[1]) || is_passer_push(B, e))
         return 0;
     if (is_cop(m))
-        return e->see < 0 ? 1 : 0;
+        return msl_see(B, e) < 0 ? 1 : 0;
     const int h = get_history(B, m);
-    if (h < 0 || (h == 0 && e->see < 0))
+    if (h < 0 || (h == 0 && msl_see(B, e) < 0))
         return is_castling(m) || n < LateMove ? 1 : 2;
     return 0;
 }
@@ -353,7 +354,7 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
         // Extension, or futility pruning and late-move reduction.
         si->reduction = 0;
         int new_depth = depth;
-        if (!extends(&msl, e)) {
+        if (!extends(B, &msl, e)) {
             new_depth = depth - 1;
             if (futile && !m.check && !in_check) {
                 const int v = futility_base + move_gain(m);
@@ -443,7 +444,7 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
         }
         // Losing moves are skipped, except discovered checks and, in check,
         // whatever is needed to find a reply that avoids mate.
-        if (!(e->see >= 0 || m.check == DiscoveredCheck || (in_check && (best_score < -MATE_BOUND || !is_cop(m)))))
+        if (!(msl_see(B, e) >= 0 || m.check == DiscoveredCheck || (in_check && (best_score < -MATE_BOUND || !is_cop(m)))))
             continue;
 
         assert(best_score <= alpha);

@@ -150,7 +150,7 @@ TEST_F(MoveSortTest, TableMoveFirstEvenWhenLosing)
     const MoveSortEntry* first = msl_next(b, msl);
     EXPECT_EQ(coord(b, first->m), "d1d5");
     EXPECT_EQ(first->score, 65534000);
-    EXPECT_EQ(first->see, -465);
+    EXPECT_EQ(msl_see(b, first), -465);
 
     // A quiet table move too, ahead of a winning capture.
     const Board* c = load("4k3/8/8/3n4/4P3/8/8/4K3 w - -");
@@ -225,8 +225,10 @@ TEST_F(MoveSortTest, TacticalModesOutsideCheck)
         EXPECT_EQ(msl->ms[i].see, SeeUnknown);
     const MoveSortEntry* first = msl_next(b, msl);
     EXPECT_EQ(coord(b, first->m), "b7a8q");
+    // Computed when the search first reads it, then kept in the entry.
+    EXPECT_EQ(first->see, SeeUnknown);
+    EXPECT_EQ(msl_see(b, first), see_move(b, first->m));
     EXPECT_EQ(first->see, see_move(b, first->m));
-    EXPECT_NE(first->see, SeeUnknown);
 
     si.killer[0] = find_move(b, "e1c1");
     msl_init(b, msl, MSL_CAPTURES_CHECKS, &si);
@@ -283,7 +285,7 @@ TEST_F(MoveSortTest, HandedOutMovesCarryCheckAndExchange)
     bool seen_check = false, seen_loss = false;
     while (msl->idx < msl->count) {
         const MoveSortEntry* e = msl_next(b, msl);
-        EXPECT_NE(e->see, SeeUnknown);
+        EXPECT_NE(msl_see(b, e), SeeUnknown);
         const std::string text = coord(b, e->m);
         if (text == "a1a8") {
             EXPECT_EQ(e->m.check, 1u);
