@@ -49,6 +49,22 @@ static move* make_pawn_moves(const Board* B, int fsq, int tsq, move* mlist, bool
     return mlist;
 }
 
+// The moves of one piece on fsq to the squares in `to`, lowest first.  A
+// pinned piece keeps only the squares on the line through its king, which is
+// what the test of make_piece_move does move by move.
+static move* add_piece_moves(const Board* B, int fsq, Bitboard to, move* mlist)
+{
+    if (B->st->pinned & SquareBB[fsq])
+        to &= RayBB[B->king_pos[B->turn]][fsq];
+    const int piece = B->piece_on[fsq];
+    assert(piece != NoPiece && piece != Pawn);
+    while (to) {
+        const int tsq = pop_bit(to);
+        *mlist++ = make_move(fsq, tsq, piece, B->piece_on[tsq]);
+    }
+    return mlist;
+}
+
 move* gen_piece_moves(const Board* B, Bitboard targets, move* mlist, bool king_moves)
 {
     const int us = B->turn;
@@ -58,25 +74,34 @@ move* gen_piece_moves(const Board* B, Bitboard targets, move* mlist, bool king_m
 
     for (Bitboard pieces = B->b[us][Knight]; pieces;) {
         const int fsq = pop_bit(pieces);
-        for (Bitboard t = KnightAttacks[fsq] & targets; t;)
-            mlist = make_piece_move(B, fsq, pop_bit(t), mlist);
+        mlist = add_piece_moves(B, fsq, KnightAttacks[fsq] & targets, mlist);
     }
     for (Bitboard pieces = get_RQ(B, us); pieces;) {
         const int fsq = pop_bit(pieces);
-        for (Bitboard t = rook_attack(fsq, occ) & targets; t;)
-            mlist = make_piece_move(B, fsq, pop_bit(t), mlist);
+        mlist = add_piece_moves(B, fsq, rook_attack(fsq, occ) & targets, mlist);
     }
     for (Bitboard pieces = get_BQ(B, us); pieces;) {
         const int fsq = pop_bit(pieces);
-        for (Bitboard t = bishop_attack(fsq, occ) & targets; t;)
-            mlist = make_piece_move(B, fsq, pop_bit(t), mlist);
+        mlist = add_piece_moves(B, fsq, bishop_attack(fsq, occ) & targets, mlist);
     }
     if (king_moves) {
         const int k = B->king_pos[us];
-        for (Bitboard t = KingAttacks[k] & targets & ~B->st->attacked; t;)
-            mlist = make_piece_move(B, k, pop_bit(t), mlist);
+        mlist = add_piece_moves(B, k, KingAttacks[k] & targets & ~B->st->attacked, mlist);
     }
     return mlist;
+}
+
+// One pawn move, in line for the common case (an unpinned pawn, no promotion,
+// not onto the en passant square), else through make_pawn_moves.
+static inline move* add_pawn_move(const Board* B, int fsq, int tsq, Bitboard special, move* mlist,
+                                  bool sub_promotions)
+{
+    if ((special & (SquareBB[fsq] | SquareBB[tsq])) == 0) {
+        assert(B->piece_on[fsq] == Pawn);
+        *mlist++ = make_move(fsq, tsq, Pawn, B->piece_on[tsq]);
+        return mlist;
+    }
+    return make_pawn_moves(B, fsq, tsq, mlist, sub_promotions);
 }
 
 move* gen_pawn_moves(const Board* B, Bitboard targets, move* mlist, bool sub_promotions)
@@ -88,6 +113,8 @@ move* gen_pawn_moves(const Board* B, Bitboard targets, move* mlist, bool sub_pro
     const Bitboard pawns = B->b[us][Pawn];
     const Bitboard occ = B->st->occ;
     const Bitboard enemies = B->all[them] | get_epsq_bb(B);
+    // Pinned pawns, the promotion rank and the en passant square take the long way.
+    const Bitboard special = B->st->pinned | PromotionRankBB[us] | get_epsq_bb(B);
 
     const Bitboard single = shift_bit(pawns, push) & ~occ;
     const Bitboard double_push = shift_bit(shift_bit(pawns & InitialRankBB[us], push) & ~occ, push) & ~occ;
@@ -98,14 +125,14 @@ move* gen_pawn_moves(const Board* B, Bitboard targets, move* mlist, bool sub_pro
         const int tsq = pop_bit(dest);
         const Bitboard bit = SquareBB[tsq];
         if (single & bit)
-            mlist = make_pawn_moves(B, tsq - push, tsq, mlist, sub_promotions);
+            mlist = add_pawn_move(B, tsq - push, tsq, special, mlist, sub_promotions);
         else if (double_push & bit)
-            mlist = make_pawn_moves(B, tsq - 2 * push, tsq, mlist, sub_promotions);
+            mlist = add_pawn_move(B, tsq - 2 * push, tsq, special, mlist, sub_promotions);
         else {
             if (capL & bit)
-                mlist = make_pawn_moves(B, tsq - left, tsq, mlist, sub_promotions);
+                mlist = add_pawn_move(B, tsq - left, tsq, special, mlist, sub_promotions);
             if (capR & bit)
-                mlist = make_pawn_moves(B, tsq - right, tsq, mlist, sub_promotions);
+                mlist = add_pawn_move(B, tsq - right, tsq, special, mlist, sub_promotions);
         }
     }
     return mlist;
