@@ -64,32 +64,36 @@ void eval_material(const Board* B, EvalTerms* e)
     }
 }
 
+// Sums are gathered in ints and added to the 16-bit accumulator once: the same
+// result, since every 16-bit addition is taken modulo 2^16 anyway.
 void eval_mobility(const Board* B, EvalTerms* e)
 {
     const GameState* st = B->st;
     for (int us = White; us <= Black; ++us) {
         const int them = opp_color(us);
         const Bitboard area = ~(B->b[us][Pawn] | st->attacks[them][Pawn]);
+        const Bitboard(&b)[6] = B->b[us];
 
-        for (Bitboard b = B->b[us][Knight]; b;) {
-            const int n = count_bit_max15(KnightAttacks[pop_bit(b)] & area) - 3;
-            add(e->op[us], 4 * n);
-            add(e->eg[us], 4 * n);
-        }
+        int knights = 0, rooks = 0, bishops = 0, queen_lines = 0, queen_diagonals = 0;
+        for (Bitboard s = b[Knight]; s;)
+            knights += count_bit_max15(KnightAttacks[pop_bit(s)] & area) - 3;
         // Rook lines see through our own rooks (batteries), not through queens.
-        const Bitboard rook_occ = st->occ & ~B->b[us][Rook];
-        for (Bitboard b = get_RQ(B, us); b;) {
-            const int sq = pop_bit(b), piece = B->piece_on[sq];
-            const int n = count_bit_max15(rook_attack(sq, rook_occ) & area) - 5;
-            add(e->op[us], n * MobilityWeight[Opening][piece]);
-            add(e->eg[us], n * MobilityWeight[Endgame][piece]);
-        }
-        const Bitboard bishop_occ = st->occ & ~B->b[us][Bishop];
-        for (Bitboard b = get_BQ(B, us); b;) {
-            const int sq = pop_bit(b), piece = B->piece_on[sq];
-            const int n = count_bit_max15(bishop_attack(sq, bishop_occ) & area) - 4;
-            add(e->op[us], n * MobilityWeight[Opening][piece]);
-            add(e->eg[us], n * MobilityWeight[Endgame][piece]);
+        const Bitboard rook_occ = st->occ & ~b[Rook];
+        for (Bitboard s = b[Rook]; s;)
+            rooks += count_bit_max15(rook_attack(pop_bit(s), rook_occ) & area) - 5;
+        for (Bitboard s = b[Queen]; s;)
+            queen_lines += count_bit_max15(rook_attack(pop_bit(s), rook_occ) & area) - 5;
+        const Bitboard bishop_occ = st->occ & ~b[Bishop];
+        for (Bitboard s = b[Bishop]; s;)
+            bishops += count_bit_max15(bishop_attack(pop_bit(s), bishop_occ) & area) - 4;
+        for (Bitboard s = b[Queen]; s;)
+            queen_diagonals += count_bit_max15(bishop_attack(pop_bit(s), bishop_occ) & area) - 4;
+
+        for (int phase = Opening; phase <= Endgame; ++phase) {
+            const int(&w)[6] = MobilityWeight[phase];
+            const int sum = w[Knight] * knights + w[Rook] * rooks + w[Bishop] * bishops
+                + w[Queen] * (queen_lines + queen_diagonals);
+            add(phase == Opening ? e->op[us] : e->eg[us], sum);
         }
     }
 }
@@ -98,21 +102,24 @@ void eval_rooks(const Board* B, EvalTerms* e)
 {
     for (int us = White; us <= Black; ++us) {
         const int them = opp_color(us);
+        int op = 0, eg = 0;
         for (Bitboard b = B->b[us][Rook]; b;) {
             const Bitboard f = FileBB[file(pop_bit(b))];
             if (B->b[us][Pawn] & f)
                 continue;
             const bool half_open = B->b[them][Pawn] & f;
-            add(e->op[us], half_open ? 8 : 16);
-            add(e->eg[us], half_open ? 4 : 8);
+            op += half_open ? 8 : 16;
+            eg += half_open ? 4 : 8;
         }
 
         const Bitboard r7 = InitialRankBB[them], r8 = PromotionRankBB[us];
         if ((get_RQ(B, us) & r7) && ((B->b[them][King] & r8) || (B->b[them][Pawn] & r7))) {
             const int rooks = count_bit(B->b[us][Rook] & r7), queens = count_bit(B->b[us][Queen] & r7);
-            add(e->op[us], 20 * rooks + 10 * queens);
-            add(e->eg[us], 40 * rooks + 20 * queens);
+            op += 20 * rooks + 10 * queens;
+            eg += 40 * rooks + 20 * queens;
         }
+        add(e->op[us], op);
+        add(e->eg[us], eg);
     }
 }
 
@@ -208,11 +215,14 @@ void eval_loose(const Board* B, EvalTerms* e)
         Bitboard loose = ((pawns & ~st->attacks[us][NoPiece])
                           | (pieces & (~st->attacks[us][Pawn] | st->attacks[them][Pawn])))
             & st->attacks[them][NoPiece];
+        int op = 0, eg = 0;
         while (loose) {
             const int p = B->piece_on[pop_bit(loose)];
-            add(e->op[us], -(Material[Opening][p] / 32 + 5));
-            add(e->eg[us], -(Material[Endgame][p] / 32 + 10));
+            op -= Material[Opening][p] / 32 + 5;
+            eg -= Material[Endgame][p] / 32 + 10;
         }
+        add(e->op[us], op);
+        add(e->eg[us], eg);
     }
 }
 
@@ -311,9 +321,14 @@ void add_eval(EvalTerms* e1, const EvalTerms* e2)
 int calc_eval(const Board* B)
 {
     assert(B->initialized && !board_is_check(B));
+    // The terms of the table, called directly so that they are compiled in line.
     EvalTerms e = {};
-    for (const Term& term : Terms)
-        term.fn(B, &e);
+    eval_material(B, &e);
+    eval_mobility(B, &e);
+    eval_rooks(B, &e);
+    eval_pawns(B, &e);
+    eval_loose(B, &e);
+    eval_safety(B, &e);
     return blend(B, &e);
 }
 
