@@ -5,6 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "tt.h"
+
 bool ZobristInitialized = false;
 std::uint64_t ZobristPiece[2][6][64];
 std::uint64_t ZobristTurn;
@@ -87,15 +89,6 @@ void clear_square(Board* B, int color, int piece, int sq, bool update)
         if (piece != Pawn)
             st->piece_psq[color] -= op;
     }
-}
-
-std::uint64_t get_key(const Board* B)
-{
-    assert(B->initialized);
-    std::uint64_t key = B->st->key ^ ZobristCastle[B->st->crights];
-    if (B->st->epsq != NoSquare)
-        key ^= ZobristEp[B->st->epsq];
-    return key;
 }
 
 std::uint64_t calc_key(const Board* B)
@@ -577,6 +570,8 @@ void play(Board* B, move m)
 
     B->turn = them;
     st->key ^= ZobristTurn;
+    // The new position's table slot loads while its derived sets are computed.
+    tt_prefetch(get_key(B));
     complete_state(B);
     assert(calc_key(B) == B->st->key);
     assert(calc_kpkey(B) == B->st->kpkey);

@@ -113,7 +113,15 @@ inline bool board_is_check(const Board* B)
     return B->st->checkers != 0;
 }
 
-std::uint64_t get_key(const Board* B);
+inline std::uint64_t get_key(const Board* B)
+{
+    assert(B->initialized);
+    std::uint64_t key = B->st->key ^ ZobristCastle[B->st->crights];
+    if (B->st->epsq != NoSquare)
+        key ^= ZobristEp[B->st->epsq];
+    return key;
+}
+
 std::uint64_t calc_key(const Board* B);
 std::uint64_t calc_kpkey(const Board* B);
 // From-scratch sums of the piece-square values, for the consistency checks.

@@ -24,6 +24,12 @@ inline int lowest_bit_index(std::uint64_t b)
     return low ? std::countr_zero(low) : 32 + std::countr_zero(std::uint32_t(b >> 32));
 }
 
+// Asks for the cache line holding p, to be read soon; no effect on results.
+inline void prefetch(const void* p)
+{
+    __builtin_prefetch(p);
+}
+
 // Reads up to `size` bytes of standard input; 0 at end of input or on error.
 int platform_read_stdin(char* buf, int size);
 

@@ -50,6 +50,14 @@ bool tt_alloc(std::uint64_t bytes);
 void tt_clear();
 void tt_free();
 TTEntry* tt_find(std::uint64_t key);
+
+// Starts loading the slot of `key` from memory, so that the probe that follows
+// does not wait for it.
+inline void tt_prefetch(std::uint64_t key)
+{
+    if (TT.count)
+        prefetch(&TT.table[key & (TT.count - 1)]);
+}
 void tt_write(std::uint64_t key, int depth, int type, move m, int score, int eval);
 
 int score_to_tt(int s, int ply);
