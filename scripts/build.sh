@@ -27,9 +27,16 @@ jobs=${PELLARK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 unset MAKEFLAGS MFLAGS MAKELEVEL
 read -r -a extra <<<"${PELLARK_CMAKE_ARGS:-}"
 
+# The release program is built twice: an instrumented copy runs the training
+# (scripts/pgo-train.sh), then the real one is optimised with its profile.
+train_dir=build/cmake-release-train
+profile=$(pwd)/$train_dir/pellark.profdata
+speed_args="-DCMAKE_CXX_COMPILER=clang++ -DPELLARK_LTO=ON"
+
 configure_args() {
     case "$1" in
-        release) echo "-DPELLARK_CHECKED=OFF" ;;
+        release) echo "-DPELLARK_CHECKED=OFF $speed_args -DPELLARK_PROFILE=$profile" ;;
+        release-train) echo "-DPELLARK_CHECKED=OFF $speed_args -DPELLARK_PROFILE=generate" ;;
         checked) echo "-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON" ;;
         arm) echo "-DPELLARK_CHECKED=ON -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake" ;;
         arm64) echo "-DPELLARK_CHECKED=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake" ;;
@@ -54,8 +61,23 @@ for t in "$@"; do
         continue
     fi
     dir=build/cmake-$t
-    read -r -a args <<<"$(configure_args "$t")"
     echo "== $t: $(target_binary "$t")"
+    if [ "$t" = release ]; then
+        # A directory configured for another compiler starts afresh.
+        for d in "$dir" "$train_dir"; do
+            if [ -f "$d/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$d/CMakeCache.txt"; then
+                rm -rf "$d"
+            fi
+        done
+        read -r -a args <<<"$(configure_args release-train)"
+        cmake -S . -B "$train_dir" -Wno-dev --no-warn-unused-cli --log-level=WARNING -UPELLARK_SRC_DIR -UPELLARK_UNIT_DIR \
+            "${args[@]}" "${extra[@]}" >/dev/null
+        cmake --build "$train_dir" --parallel "$jobs"
+        if [ ! -f "$profile" ] || [ "$train_dir/pellark" -nt "$profile" ]; then
+            scripts/pgo-train.sh "$train_dir/pellark" "$profile"
+        fi
+    fi
+    read -r -a args <<<"$(configure_args "$t")"
     # Configuring every time is cheap and applies changed options; the
     # toolchain is fixed when the directory is first configured.
     # Source locations come from PELLARK_CMAKE_ARGS each time, never from an

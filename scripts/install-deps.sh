@@ -14,6 +14,9 @@ cd "$(dirname "$0")/.."
 native_packages="
 cmake                   cmake
 g++                     g++
+clang                   clang++
+lld                     ld.lld
+llvm                    llvm-profdata
 libgtest-dev            /usr/include/gtest/gtest.h
 python3                 python3
 g++-arm-linux-gnueabihf arm-linux-gnueabihf-g++

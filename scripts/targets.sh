@@ -1,7 +1,8 @@
 # The build/run targets, shared by the build, test and bench scripts.
 # Source it from the repository root:  . scripts/targets.sh
 #
-#   release  build/pellark              native x86-64, checks off
+#   release  build/pellark              native x86-64, checks off; clang with link-time
+#                                       and profile-guided optimisation (trained by the build)
 #   checked  build/pellark-checked      native x86-64, checks on
 #   arm      build/arm/pellark          ARM 32-bit Linux, static, checks on, run by qemu-arm
 #   arm64    build/arm64/pellark        ARM 64-bit Linux, static, checks off, run by qemu-aarch64
@@ -75,7 +76,8 @@ target_eol() {
 # target_compiler NAME: the compiler the target's build needs.
 target_compiler() {
     case "$1" in
-        release|checked|asan) echo g++ ;;
+        release) echo clang++ ;;
+        checked|asan) echo g++ ;;
         fuzz) echo clang++ ;;
         arm) echo arm-linux-gnueabihf-g++ ;;
         arm64) echo aarch64-linux-gnu-g++ ;;
@@ -89,7 +91,13 @@ build_missing() {
     local cc
     cc=$(target_compiler "$1")
     command -v cmake >/dev/null 2>&1 || { echo "cmake not found"; return; }
-    command -v "$cc" >/dev/null 2>&1 || echo "$cc not found"
+    command -v "$cc" >/dev/null 2>&1 || { echo "$cc not found"; return; }
+    if [ "$1" = release ]; then
+        local tool
+        for tool in ld.lld llvm-profdata; do
+            command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found"; return; }
+        done
+    fi
 }
 
 # run_missing NAME: prints why NAME cannot be run here; prints nothing if it can.
