@@ -61,9 +61,14 @@ MoveSortEntry* msl_next(const Board* B, MoveSortList* msl)
 {
     MoveSortEntry* ms = msl->ms;
     const int idx = msl->idx;
-    // Selection by exchange: among equal scores the one met first keeps its place.
-    for (int i = idx; i < msl->count; ++i)
-        if (ms[i].score > ms[idx].score) {
+    // Selection by exchange: among equal scores the one met first keeps its
+    // place.  The best score so far stays in a register (it is the score just
+    // exchanged into ms[idx]), so the scan reads each entry once.
+    const int count = msl->count;
+    int best = ms[idx].score;
+    for (int i = idx + 1; i < count; ++i)
+        if (ms[i].score > best) {
+            best = ms[i].score;
             const MoveSortEntry tmp = ms[i];
             ms[i] = ms[idx];
             ms[idx] = tmp;
