@@ -677,7 +677,14 @@ int full_see(const Board* B, int fsq, int tsq)
         const int from = first_bit(remaining & B->b[stm][capturer]);
 
         occ &= ~SquareBB[from];
-        attackers = (attackers | (rook_attack(tsq, occ) & rq) | (bishop_attack(tsq, occ) & bq)) & occ;
+        // Only the lines through `from` can open: a pawn or bishop uncovers a
+        // diagonal, a rook a rank or file, a knight nothing; the attack sets
+        // along the other lines are those already gathered.
+        if (capturer != Knight && capturer != Rook)
+            attackers |= bishop_attack(tsq, occ) & bq;
+        if (capturer >= Rook)
+            attackers |= rook_attack(tsq, occ) & rq;
+        attackers &= occ;
         stm = opp_color(stm);
         remaining = attackers & B->all[stm];
 
