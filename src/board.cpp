@@ -122,14 +122,22 @@ int calc_psq(const Board* B, int color, int phase)
     return sum;
 }
 
+// The four sums of calc_psq in one walk over the pieces: this check runs after
+// every move in the build with checks.
 bool psq_ok(const Board* B)
 {
-    for (int phase = Opening; phase <= Endgame; ++phase)
-        for (int c = White; c <= Black; ++c) {
-            const int kept = phase == Opening ? B->st->psq[c].op : B->st->psq[c].eg;
-            if (calc_psq(B, c, phase) != kept)
-                return false;
-        }
+    assert(PSQInitialized);
+    for (int c = White; c <= Black; ++c) {
+        int op = 0, eg = 0;
+        for (int p = Pawn; p <= King; ++p)
+            for (Bitboard b = B->b[c][p]; b;) {
+                const int sq = pop_bit(b);
+                op += get_psqtab(c, Opening, p, sq);
+                eg += get_psqtab(c, Endgame, p, sq);
+            }
+        if (op != B->st->psq[c].op || eg != B->st->psq[c].eg)
+            return false;
+    }
     return true;
 }
 
