@@ -59,10 +59,13 @@ if [ "$ref" = stockfish ]; then
 else
     sha=$(git rev-parse --short=12 "$ref^{commit}")
     ref_dir=build/compare/$sha ref_name=$sha ref_perft="perft 6"
-    if [ ! -x "$ref_dir/$(target_binary "$target")" ]; then
+    if [ ! -f "$ref_dir/.exported" ]; then
         rm -rf "$ref_dir"
         mkdir -p "$ref_dir"
         git archive "$sha" | tar -x -C "$ref_dir"
+        touch "$ref_dir/.exported"
+    fi
+    if [ ! -x "$ref_dir/$(target_binary "$target")" ]; then
         echo "bench-compare: building $sha ($target) in $ref_dir"
         (cd "$ref_dir" && scripts/build.sh "$target" >/dev/null)
     fi
