@@ -166,34 +166,37 @@ static Bitboard knight_set_attacks(Bitboard n)
     return (o << 17) | (m << 15) | (m >> 17) | (o >> 15) | (m2 << 6) | (m2 >> 10) | (o2 << 10) | (o2 >> 6);
 }
 
+void color_attacks(const Board* B, int c)
+{
+    const Bitboard occ = B->st->occ;
+    const Bitboard(&b)[6] = B->b[c];
+    Bitboard bishops = 0, rooks = 0, queens = 0;
+    for (Bitboard s = b[Bishop]; s;)
+        bishops |= bishop_attack(pop_bit(s), occ);
+    for (Bitboard s = b[Rook]; s;)
+        rooks |= rook_attack(pop_bit(s), occ);
+    for (Bitboard s = b[Queen]; s;) {
+        const int sq = pop_bit(s);
+        queens |= bishop_attack(sq, occ) | rook_attack(sq, occ);
+    }
+    const Bitboard P = b[Pawn];
+    Bitboard(&a)[7] = B->st->attacks[c];
+    a[Pawn] = c == White ? ((P & NotFileA) << 7) | ((P & NotFileH) << 9)
+                         : ((P & NotFileA) >> 9) | ((P & NotFileH) >> 7);
+    a[Knight] = knight_set_attacks(b[Knight]);
+    a[Bishop] = bishops;
+    a[Rook] = rooks;
+    a[Queen] = queens;
+    assert(b[King] == SquareBB[B->king_pos[c]]);
+    a[King] = KingAttacks[B->king_pos[c]];
+    a[NoPiece] = a[Pawn] | a[Knight] | bishops | rooks | queens | a[King];
+}
+
 void calc_attacks(Board* B)
 {
     assert(B->initialized);
-    GameState* st = B->st;
-    const Bitboard occ = st->occ;
-    for (int c = White; c <= Black; ++c) {
-        const Bitboard(&b)[6] = B->b[c];
-        Bitboard bishops = 0, rooks = 0, queens = 0;
-        for (Bitboard s = b[Bishop]; s;)
-            bishops |= bishop_attack(pop_bit(s), occ);
-        for (Bitboard s = b[Rook]; s;)
-            rooks |= rook_attack(pop_bit(s), occ);
-        for (Bitboard s = b[Queen]; s;) {
-            const int sq = pop_bit(s);
-            queens |= bishop_attack(sq, occ) | rook_attack(sq, occ);
-        }
-        const Bitboard P = b[Pawn];
-        Bitboard(&a)[7] = st->attacks[c];
-        a[Pawn] = c == White ? ((P & NotFileA) << 7) | ((P & NotFileH) << 9)
-                             : ((P & NotFileA) >> 9) | ((P & NotFileH) >> 7);
-        a[Knight] = knight_set_attacks(b[Knight]);
-        a[Bishop] = bishops;
-        a[Rook] = rooks;
-        a[Queen] = queens;
-        assert(b[King] == SquareBB[B->king_pos[c]]);
-        a[King] = KingAttacks[B->king_pos[c]];
-        a[NoPiece] = a[Pawn] | a[Knight] | bishops | rooks | queens | a[King];
-    }
+    color_attacks(B, White);
+    color_attacks(B, Black);
 }
 
 // Pieces of a colour that attack the king of `kcolor` on `ksq`, given the
@@ -220,6 +223,21 @@ static void complete_state(Board* B)
     st->pinned = hidden_checkers(B, 1, s);
     st->dcheckers = hidden_checkers(B, 0, s);
     calc_attacks(B);
+    st->attacked = st->attacks[opp_color(s)][NoPiece];
+    st->checkers = (st->attacked & SquareBB[B->king_pos[s]]) ? calc_checkers(B, s) : 0;
+}
+
+// The same after a move, but the attacks of the side to move wait for
+// complete_attacks: only the evaluation reads them, and many positions are
+// never evaluated (perft's, the table's cut-offs).
+static void complete_state_after_move(Board* B)
+{
+    GameState* st = B->st;
+    const int s = B->turn;
+    st->pinned = hidden_checkers(B, 1, s);
+    st->dcheckers = hidden_checkers(B, 0, s);
+    color_attacks(B, opp_color(s));
+    st->attacks[s][NoPiece] = 0;  // not yet computed: a king always attacks something
     st->attacked = st->attacks[opp_color(s)][NoPiece];
     st->checkers = (st->attacked & SquareBB[B->king_pos[s]]) ? calc_checkers(B, s) : 0;
 }
@@ -580,7 +598,7 @@ void play(Board* B, move m)
     st->key ^= ZobristTurn;
     // The new position's table slot loads while its derived sets are computed.
     tt_prefetch(get_key(B));
-    complete_state(B);
+    complete_state_after_move(B);
     assert(calc_key(B) == B->st->key);
     assert(calc_kpkey(B) == B->st->kpkey);
     assert(psq_ok(B));

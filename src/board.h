@@ -130,6 +130,16 @@ bool psq_ok(const Board* B);
 
 Bitboard hidden_checkers(const Board* B, int find_pins, int color);
 void calc_attacks(Board* B);
+void color_attacks(const Board* B, int color);
+
+// The attack sets of the side to move, which play leaves to be computed on
+// first use (attacks[turn][NoPiece] is 0 until then: a king always attacks).
+inline void complete_attacks(const Board* B)
+{
+    assert(B->initialized);
+    if (!B->st->attacks[B->turn][NoPiece])
+        color_attacks(B, B->turn);
+}
 Bitboard calc_checkers(const Board* B, int kcolor);
 
 // The four FEN fields the engine reads (placement, side, castling, en passant);

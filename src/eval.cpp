@@ -321,6 +321,7 @@ void add_eval(EvalTerms* e1, const EvalTerms* e2)
 int calc_eval(const Board* B)
 {
     assert(B->initialized && !board_is_check(B));
+    complete_attacks(B);
     // The terms of the table, called directly so that they are compiled in line.
     EvalTerms e = {};
     eval_material(B, &e);
@@ -334,6 +335,7 @@ int calc_eval(const Board* B)
 
 void print_eval(const Board* B)
 {
+    complete_attacks(B);
     EvalTerms total = {};
     for (const Term& term : Terms) {
         EvalTerms e = {};

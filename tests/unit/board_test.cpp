@@ -182,6 +182,7 @@ Bitboard ref_shields(const Board* b, int color, int kcolor, int scolor)
 // Compares every derived set of the current state with the reference.
 void expect_derived_sets(const Board* b)
 {
+    complete_attacks(b);  // the side to move's attacks wait for their first use
     const int us = b->turn, them = opp_color(us);
     const std::string where = fen_of(b);
     Bitboard occ = occupancy(b);
@@ -519,6 +520,7 @@ TEST_F(BoardTest, KnightAttacksComeAndGo)
     EXPECT_TRUE(board_is_check(b));
     play_text(b, "e1e2");
     play_text(b, "g8g1");
+    complete_attacks(b);
     EXPECT_EQ(b->st->attacks[White][Knight], 0u);
     EXPECT_EQ(b->b[White][Knight], 0u);
     expect_derived_sets(b);
