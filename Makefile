@@ -7,6 +7,8 @@
 #                     (plus the relays build/win32/relay.exe, build/win64/relay.exe)
 #   make run          build build/pellark and start it on the terminal
 #   make bench        build build/pellark and run `build/pellark bench`
+#   make bench-compare REF=<commit>
+#                     the work tree's speed against another commit, side by side
 #   make test         install what is missing, build everything, run the unit
 #                     tests, the conversations on every target and the bench
 #                     signature check
