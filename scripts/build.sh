@@ -41,7 +41,7 @@ configure_args() {
         arm) echo "-DPELLARK_CHECKED=ON -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake" ;;
         arm64) echo "-DPELLARK_CHECKED=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake" ;;
         win32) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake" ;;
-        win64) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake" ;;
+        win64) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake" ;;
         asan) echo "-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON -DPELLARK_VARIANT=asan" ;;
         fuzz) echo "-DPELLARK_CHECKED=ON -DPELLARK_VARIANT=fuzz -DCMAKE_CXX_COMPILER=clang++" ;;
     esac
