@@ -26,7 +26,6 @@ g++-mingw-w64-i686      i686-w64-mingw32-g++
 g++-mingw-w64-x86-64    x86_64-w64-mingw32-g++
 wine                    wine
 wine64                  /usr/lib/wine/wine64
-clang                   clang++
 nodejs                  node
 npm                     npm
 "
