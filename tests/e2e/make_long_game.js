@@ -17,20 +17,13 @@
 const fs = require("fs");
 const path = require("path");
 const { Chess } = require(path.join(__dirname, "..", "selfplay", "node_modules", "chess.js"));
+const { mulberry32 } = require(path.join(__dirname, "..", "selfplay", "random"));
 
 const PLIES = 4000;
 const OPENING = "e2e4 e7e5 g1f3 b8c6 f1c4 d7d6 e1g1 c8g4 d2d3 d8d7 b1c3 e8c8".split(" ");
 const casesDir = path.join(__dirname, "cases");
 
-// A small deterministic generator (mulberry32).
-let state = 0x10e9a3e5;
-function random() {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-}
+const random = mulberry32(0x10e9a3e5);
 const pick = (list) => list[Math.floor(random() * list.length)];
 
 // Captures are taken only now and then, so that pieces last to the end of the

@@ -12,18 +12,11 @@
 const fs = require("fs");
 const path = require("path");
 const { Chess } = require(path.join(__dirname, "..", "selfplay", "node_modules", "chess.js"));
+const { mulberry32 } = require(path.join(__dirname, "..", "selfplay", "random"));
 
 const outDir = path.join(__dirname, "corpus", "seed");
 
-// A small deterministic generator (mulberry32).
-let state = 0x5eed1234;
-function random() {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-}
+const random = mulberry32(0x5eed1234);
 const pick = (list) => list[Math.floor(random() * list.length)];
 const int = (lo, hi) => lo + Math.floor(random() * (hi - lo + 1));
 

@@ -50,6 +50,7 @@
 const { spawn } = require("child_process");
 const fs = require("fs");
 const { Chess } = require("chess.js");
+const { mulberry32 } = require("./random");
 
 // Short opening lines (in coordinate notation) so that the games differ.
 const OPENINGS = [
@@ -69,16 +70,9 @@ const OPENINGS = [
 
 class UsageError extends Error {}
 
-// A small deterministic generator (mulberry32), so that a run can be repeated.
+// A run can be repeated: its numbers come from its seed.
 function seededRandom(seed) {
-    let state = (0x9e3779b9 * seed) >>> 0;
-    return () => {
-        state = (state + 0x6d2b79f5) >>> 0;
-        let t = state;
-        t = Math.imul(t ^ (t >>> 15), t | 1);
-        t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-        return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-    };
+    return mulberry32(0x9e3779b9 * seed);
 }
 
 function parseArgs(argv) {
