@@ -15,5 +15,7 @@ echo "pgo-train: training $program"
 LLVM_PROFILE_FILE="$raw/bench.profraw" \
     python3 tests/e2e/driver.py --hold-until 'nodes = ' -- "$program" bench >/dev/null
 printf 'position startpos\nperft 5\nquit\n' | LLVM_PROFILE_FILE="$raw/perft.profraw" "$program" >/dev/null
+# The profile tool of the clang that built the program, as clang itself finds it.
+PATH=$PATH:$(dirname "$(readlink -f "$(command -v clang++)")")
 llvm-profdata merge -o "$out.tmp" "$raw"/*.profraw
 mv -f "$out.tmp" "$out"

@@ -95,9 +95,18 @@ build_missing() {
     if [ "$1" = release ]; then
         local tool
         for tool in ld.lld llvm-profdata; do
-            command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found"; return; }
+            clang_tool "$tool" || { echo "$tool not found"; return; }
         done
     fi
+}
+
+# clang_tool NAME: NAME is on the PATH or beside clang itself, where clang
+# finds it (Debian's versioned llvm packages put ld.lld there).
+clang_tool() {
+    command -v "$1" >/dev/null 2>&1 && return 0
+    local clang
+    clang=$(command -v clang++) || return 1
+    [ -x "$(dirname "$(readlink -f "$clang")")/$1" ]
 }
 
 # run_missing NAME: prints why NAME cannot be run here; prints nothing if it can.
