@@ -2,6 +2,7 @@
 // squares, lines and attack patterns built once at start.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 
@@ -57,6 +58,8 @@ inline int pop_bit(Bitboard& b)
 
 inline int count_bit(Bitboard b)
 {
+    // The compiler turns this loop into the counting instruction in a copy
+    // built for it; without it the loop beats a full sum on the sparse sets here.
     int n = 0;
     for (; b; b &= b - 1)
         ++n;
@@ -67,6 +70,10 @@ inline int count_bit(Bitboard b)
 inline int count_bit_max15(Bitboard b)
 {
     assert(count_bit(b) <= 15);
+    // Where a copy built for the counting instruction exists, this is that
+    // instruction there and a full sum elsewhere.
+    if constexpr (PopcountDispatch)
+        return std::popcount(b);
     b -= (b >> 1) & 0x5555555555555555ull;
     b = ((b >> 2) & 0x3333333333333333ull) + (b & 0x3333333333333333ull);
     return int((b * 0x1111111111111111ull) >> 60);

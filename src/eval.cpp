@@ -45,7 +45,7 @@ bool drawish_material(const Board* B)
     return Q[Black] == Q[White] + 1 && R[White] == R[Black] + 2 && dm == 0;
 }
 
-void eval_material(const Board* B, EvalTerms* e)
+POPCOUNT_DISPATCH void eval_material(const Board* B, EvalTerms* e)
 {
     if (!(B->b[White][Pawn] | B->b[Black][Pawn]) && drawish_material(B)) {
         for (int c = White; c <= Black; ++c) {
@@ -66,7 +66,7 @@ void eval_material(const Board* B, EvalTerms* e)
 
 // Sums are gathered in ints and added to the 16-bit accumulator once: the same
 // result, since every 16-bit addition is taken modulo 2^16 anyway.
-void eval_mobility(const Board* B, EvalTerms* e)
+POPCOUNT_DISPATCH void eval_mobility(const Board* B, EvalTerms* e)
 {
     const GameState* st = B->st;
     for (int us = White; us <= Black; ++us) {
@@ -98,7 +98,7 @@ void eval_mobility(const Board* B, EvalTerms* e)
     }
 }
 
-void eval_rooks(const Board* B, EvalTerms* e)
+POPCOUNT_DISPATCH void eval_rooks(const Board* B, EvalTerms* e)
 {
     for (int us = White; us <= Black; ++us) {
         const int them = opp_color(us);
@@ -123,7 +123,7 @@ void eval_rooks(const Board* B, EvalTerms* e)
     }
 }
 
-void pawn_structure(const Board* B, PawnEntry* entry)
+POPCOUNT_DISPATCH void pawn_structure(const Board* B, PawnEntry* entry)
 {
     EvalTerms* e = &entry->terms;
     for (int us = White; us <= Black; ++us) {
@@ -226,7 +226,7 @@ void eval_loose(const Board* B, EvalTerms* e)
     }
 }
 
-int king_attack_weight(const Board* B, int us, int& count)
+POPCOUNT_DISPATCH int king_attack_weight(const Board* B, int us, int& count)
 {
     const GameState* st = B->st;
     const int them = opp_color(us), ksq = B->king_pos[us];
@@ -268,7 +268,7 @@ int king_attack_weight(const Board* B, int us, int& count)
     return weight;
 }
 
-void eval_safety(const Board* B, EvalTerms* e)
+POPCOUNT_DISPATCH void eval_safety(const Board* B, EvalTerms* e)
 {
     for (int us = White; us <= Black; ++us) {
         const int ksq = B->king_pos[us];

@@ -24,6 +24,18 @@ inline int lowest_bit_index(std::uint64_t b)
     return low ? std::countr_zero(low) : 32 + std::countr_zero(std::uint32_t(b >> 32));
 }
 
+// The evaluation counts bits in sets of squares; x86-64 processors since 2008
+// count them in one instruction, which the baseline instruction set lacks.  On
+// Linux the counting functions are compiled twice and the loader picks the copy
+// for the processor once at start (an ifunc); elsewhere the one baseline copy.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(_WIN32)
+#define POPCOUNT_DISPATCH __attribute__((target_clones("popcnt", "default")))
+constexpr bool PopcountDispatch = true;
+#else
+#define POPCOUNT_DISPATCH
+constexpr bool PopcountDispatch = false;
+#endif
+
 // Asks for the cache line holding p, to be read soon; no effect on results.
 inline void prefetch(const void* p)
 {
