@@ -208,6 +208,93 @@ move* gen_legal(const Board* B, move* mlist)
     return gen_pawn_moves(B, targets, mlist, true);
 }
 
+// The number of moves make_pawn_moves writes for one pawn move (gen_legal
+// asks for the under-promotions).
+static int count_pawn_moves(const Board* B, int fsq, int tsq)
+{
+    const int us = B->turn, them = opp_color(us);
+    const int k = B->king_pos[us];
+    if ((B->st->pinned & SquareBB[fsq]) && !(RayBB[k][fsq] & SquareBB[tsq]))
+        return 0;
+    if (tsq == B->st->epsq) {
+        const int csq = pawn_push(them, tsq);
+        const Bitboard occ = (B->st->occ & ~SquareBB[fsq] & ~SquareBB[csq]) | SquareBB[tsq];
+        if ((rook_attack(k, occ) & get_RQ(B, them)) || (bishop_attack(k, occ) & get_BQ(B, them)))
+            return 0;
+    }
+    return (PromotionRankBB[us] & SquareBB[tsq]) ? 4 : 1;
+}
+
+// The pawn moves onto the squares of `dest`, each from `offset` squares back:
+// those with neither end special count as one each, the rest one by one.
+static int count_pawn_set(const Board* B, Bitboard dest, int offset, Bitboard special)
+{
+    // A special from-square moved by the offset marks its destination (a file
+    // wrap marks too many, which only sends a plain move the long way).
+    const Bitboard slow = special | shift_bit(special, offset);
+    int n = count_bit(dest & ~slow);
+    for (Bitboard s = dest & slow; s;) {
+        const int tsq = pop_bit(s);
+        n += count_pawn_moves(B, tsq - offset, tsq);
+    }
+    return n;
+}
+
+// gen_legal's count out of check, from the target sets without writing a move:
+// the same tests as the generators, each set counted at once.
+POPCOUNT_DISPATCH static int count_legal_quiet(const Board* B)
+{
+    const int us = B->turn, them = opp_color(us), k = B->king_pos[us];
+    const Bitboard targets = ~B->all[us], occ = B->st->occ, pinned = B->st->pinned;
+    int n = 0;
+    if (can_castle(B, KingSide))
+        ++n;
+    if (can_castle(B, QueenSide))
+        ++n;
+    for (Bitboard pieces = B->b[us][Knight]; pieces;) {
+        const int fsq = pop_bit(pieces);
+        const Bitboard line = (pinned & SquareBB[fsq]) ? RayBB[k][fsq] : ~Bitboard(0);
+        n += count_bit(KnightAttacks[fsq] & targets & line);
+    }
+    for (Bitboard pieces = get_RQ(B, us); pieces;) {
+        const int fsq = pop_bit(pieces);
+        const Bitboard line = (pinned & SquareBB[fsq]) ? RayBB[k][fsq] : ~Bitboard(0);
+        n += count_bit(rook_attack(fsq, occ) & targets & line);
+    }
+    for (Bitboard pieces = get_BQ(B, us); pieces;) {
+        const int fsq = pop_bit(pieces);
+        const Bitboard line = (pinned & SquareBB[fsq]) ? RayBB[k][fsq] : ~Bitboard(0);
+        n += count_bit(bishop_attack(fsq, occ) & targets & line);
+    }
+    const Bitboard king_line = (pinned & SquareBB[k]) ? RayBB[k][k] : ~Bitboard(0);
+    n += count_bit(KingAttacks[k] & targets & ~B->st->attacked & king_line);
+
+    const int push = us == White ? 8 : -8;
+    const int left = us == White ? 7 : -9;
+    const int right = us == White ? 9 : -7;
+    const Bitboard pawns = B->b[us][Pawn];
+    const Bitboard enemies = B->all[them] | get_epsq_bb(B);
+    const Bitboard special = pinned | PromotionRankBB[us] | get_epsq_bb(B);
+    const Bitboard single = shift_bit(pawns, push) & ~occ & targets;
+    const Bitboard double_push =
+        shift_bit(shift_bit(pawns & InitialRankBB[us], push) & ~occ, push) & ~occ & targets & ~single;
+    // gen_pawn_moves takes a destination as a push before it looks for captures.
+    const Bitboard captures = targets & ~single & ~double_push;
+    const Bitboard capL = shift_bit(pawns & NotFileA, left) & enemies & captures;
+    const Bitboard capR = shift_bit(pawns & NotFileH, right) & enemies & captures;
+    return n + count_pawn_set(B, single, push, special) + count_pawn_set(B, double_push, 2 * push, special)
+        + count_pawn_set(B, capL, left, special) + count_pawn_set(B, capR, right, special);
+}
+
+int count_legal(const Board* B)
+{
+    if (board_is_check(B)) {
+        move list[MAX_MOVES];
+        return int(gen_evasion(B, list) - list);
+    }
+    return count_legal_quiet(B);
+}
+
 static void print_root_move(Board* B, move m, const std::uint64_t* count)
 {
     char text[16];
@@ -221,9 +308,12 @@ static void print_root_move(Board* B, move m, const std::uint64_t* count)
 
 std::uint64_t perft(Board* B, int depth, int ply)
 {
+    const unsigned d = unsigned(depth);
+    // Below the root the last level is only counted.
+    if (d <= 1 && ply > 0)
+        return std::uint64_t(count_legal(B));
     move list[MAX_MOVES];
     const move* end = gen_legal(B, list);
-    const unsigned d = unsigned(depth);
 
     if (d <= 1) {
         if (ply == 0)

@@ -17,4 +17,7 @@ move* gen_quiet_checks(const Board* B, move* mlist);
 // Every legal move, in the order perft lists them.
 move* gen_legal(const Board* B, move* mlist);
 
+// The number of moves gen_legal writes, counted without writing them.
+int count_legal(const Board* B);
+
 std::uint64_t perft(Board* B, int depth, int ply);

@@ -121,6 +121,34 @@ TEST_F(MovegenTest, PerftReferenceCounts)
     }
 }
 
+// count_legal against the generator at every node of the reference trees, two
+// plies deep (pins, en passant, promotions, castling and checks all occur).
+TEST_F(MovegenTest, CountLegalMatchesTheGenerator)
+{
+    for (const char* fen : {StartFen, Kiwipete, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+                            "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+                            "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+                            "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+                            "7k/5Q2/6K1/8/8/8/8/8 b - -"}) {
+        Board* b = load(fen);
+        auto walk = [&](auto&& self, int depth) -> void {
+            move list[MAX_MOVES];
+            const move* end = gen_legal(b, list);
+            EXPECT_EQ(count_legal(b), end - list) << fen << " after " << b->st - b->game_stack << " plies";
+            if (depth == 0)
+                return;
+            for (const move* m = list; m != end; ++m) {
+                play(b, *m);
+                self(self, depth - 1);
+                undo(b);
+            }
+        };
+        walk(walk, 2);
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST_F(MovegenTest, PerftBelowTheRootPrintsNothing)
 {
     Board* b = load(Kiwipete);
