@@ -24,11 +24,11 @@ import zipfile
 ZIP_EPOCH = 315532800  # 1980-01-01 00:00:00 UTC
 
 
-def entries(dirname, specs):
+def entries(dirname, members):
     """(archive name, source path, mode) for each file, sorted by name."""
     out = []
-    for spec in specs:
-        path, _, name = spec.partition("=")
+    for member in members:
+        path, _, name = member.partition("=")
         name = name or os.path.basename(path)
         mode = 0o755 if os.stat(path).st_mode & 0o111 else 0o644
         out.append((f"{dirname}/{name}", path, mode))
@@ -80,8 +80,8 @@ def write_zip(out, dirname, epoch, files):
 def main(argv):
     if len(argv) < 5:
         sys.exit(__doc__)
-    out, dirname, epoch, specs = argv[1], argv[2], int(argv[3]), argv[4:]
-    files = entries(dirname, specs)
+    out, dirname, epoch, members = argv[1], argv[2], int(argv[3]), argv[4:]
+    files = entries(dirname, members)
     tmp = out + ".part"
     if out.endswith(".tar.gz"):
         write_tar_gz(tmp, dirname, epoch, files)

@@ -65,11 +65,10 @@ static void init_leaper_attacks()
     for (int sq = 0; sq < 64; ++sq) {
         const Bitboard b = SquareBB[sq];
         const Bitboard m = b & NotFileA, o = b & NotFileH;
-        const Bitboard m2 = b & ~(FileABB | FileBB[1]), o2 = b & ~(FileHBB | FileBB[6]);
         KingAttacks[sq] = (b << 8) | (b >> 8) | (m << 7) | (m >> 1) | (m >> 9) | (o << 9) | (o << 1) | (o >> 7);
-        KnightAttacks[sq] = (o << 17) | (m << 15) | (m >> 17) | (o >> 15) | (m2 << 6) | (m2 >> 10) | (o2 << 10) | (o2 >> 6);
-        PawnAttacks[White][sq] = (m << 7) | (o << 9);
-        PawnAttacks[Black][sq] = (m >> 9) | (o >> 7);
+        KnightAttacks[sq] = knight_attacks_bb(b);
+        PawnAttacks[White][sq] = pawn_attacks_bb(White, b);
+        PawnAttacks[Black][sq] = pawn_attacks_bb(Black, b);
         RookRays[sq] = rook_attack(sq, 0);
         BishopRays[sq] = bishop_attack(sq, 0);
     }

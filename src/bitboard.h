@@ -17,6 +17,20 @@ constexpr Bitboard FileHBB = 0x8080808080808080ull;
 constexpr Bitboard NotFileA = 0xfefefefefefefefeull;
 constexpr Bitboard NotFileH = 0x7f7f7f7f7f7f7f7full;
 
+// The squares a whole set of knights, or of pawns of one colour, attacks:
+// shifts of the set, masked so that no step wraps around the board's edge.
+constexpr Bitboard knight_attacks_bb(Bitboard n)
+{
+    const Bitboard m = n & NotFileA, o = n & NotFileH;
+    const Bitboard m2 = n & ~(FileABB | FileABB << 1), o2 = n & ~(FileHBB | FileHBB >> 1);
+    return (o << 17) | (m << 15) | (m >> 17) | (o >> 15) | (m2 << 6) | (m2 >> 10) | (o2 << 10) | (o2 >> 6);
+}
+
+constexpr Bitboard pawn_attacks_bb(int color, Bitboard p)
+{
+    return color == 0 ? ((p & NotFileA) << 7) | ((p & NotFileH) << 9) : ((p & NotFileA) >> 9) | ((p & NotFileH) >> 7);
+}
+
 extern bool BitboardInitialized;
 
 extern Bitboard SquareBB[64];

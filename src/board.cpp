@@ -157,15 +157,6 @@ Bitboard hidden_checkers(const Board* B, int find_pins, int color)
     return result;
 }
 
-// Knight attacks of a whole set at once: eight shifts, masked so that no jump
-// wraps around the board's edge.
-static Bitboard knight_set_attacks(Bitboard n)
-{
-    const Bitboard m = n & NotFileA, o = n & NotFileH;
-    const Bitboard m2 = n & ~(FileABB | FileBB[1]), o2 = n & ~(FileHBB | FileBB[6]);
-    return (o << 17) | (m << 15) | (m >> 17) | (o >> 15) | (m2 << 6) | (m2 >> 10) | (o2 << 10) | (o2 >> 6);
-}
-
 void color_attacks(const Board* B, int c)
 {
     const Bitboard occ = B->st->occ;
@@ -179,11 +170,9 @@ void color_attacks(const Board* B, int c)
         const int sq = pop_bit(s);
         queens |= bishop_attack(sq, occ) | rook_attack(sq, occ);
     }
-    const Bitboard P = b[Pawn];
     Bitboard(&a)[7] = B->st->attacks[c];
-    a[Pawn] = c == White ? ((P & NotFileA) << 7) | ((P & NotFileH) << 9)
-                         : ((P & NotFileA) >> 9) | ((P & NotFileH) >> 7);
-    a[Knight] = knight_set_attacks(b[Knight]);
+    a[Pawn] = pawn_attacks_bb(c, b[Pawn]);
+    a[Knight] = knight_attacks_bb(b[Knight]);
     a[Bishop] = bishops;
     a[Rook] = rooks;
     a[Queen] = queens;
@@ -215,16 +204,23 @@ Bitboard calc_checkers(const Board* B, int kcolor)
     return king_attackers(B->b, B->st->occ, kcolor, B->king_pos[kcolor]);
 }
 
-// The derived sets of a new state, for the side now to move.
-static void complete_state(Board* B)
+// The pins, discovered-check candidates, attacked squares and checkers of the
+// side to move; the opponent's attack sets must be in place.
+static void derive_sets(Board* B)
 {
     GameState* st = B->st;
     const int s = B->turn;
     st->pinned = hidden_checkers(B, 1, s);
     st->dcheckers = hidden_checkers(B, 0, s);
-    calc_attacks(B);
     st->attacked = st->attacks[opp_color(s)][NoPiece];
     st->checkers = (st->attacked & SquareBB[B->king_pos[s]]) ? calc_checkers(B, s) : 0;
+}
+
+// The derived sets of a loaded position, every attack set included.
+static void complete_state(Board* B)
+{
+    calc_attacks(B);
+    derive_sets(B);
 }
 
 // The same after a move, but the attacks of the side to move wait for
@@ -232,14 +228,9 @@ static void complete_state(Board* B)
 // never evaluated (perft's, the table's cut-offs).
 static void complete_state_after_move(Board* B)
 {
-    GameState* st = B->st;
-    const int s = B->turn;
-    st->pinned = hidden_checkers(B, 1, s);
-    st->dcheckers = hidden_checkers(B, 0, s);
-    color_attacks(B, opp_color(s));
-    st->attacks[s][NoPiece] = 0;  // not yet computed: a king always attacks something
-    st->attacked = st->attacks[opp_color(s)][NoPiece];
-    st->checkers = (st->attacked & SquareBB[B->king_pos[s]]) ? calc_checkers(B, s) : 0;
+    color_attacks(B, opp_color(B->turn));
+    B->st->attacks[B->turn][NoPiece] = 0;  // not yet computed: a king always attacks something
+    derive_sets(B);
 }
 
 void reset_board(Board* B)

@@ -16,26 +16,31 @@ static move* make_piece_move(const Board* B, int fsq, int tsq, move* mlist)
     return mlist;
 }
 
-static move* make_pawn_moves(const Board* B, int fsq, int tsq, move* mlist, bool sub_promotions)
+// A pawn's move from fsq to tsq keeps its own king safe: a pinned pawn stays
+// on the line through the king, and an en passant capture, where both pawns
+// leave their squares, exposes the king along no rank or diagonal.
+static bool pawn_move_allowed(const Board* B, int fsq, int tsq)
 {
-    assert(square_ok(fsq) && square_ok(tsq));
     const int us = B->turn, them = opp_color(us);
     const int k = B->king_pos[us];
     if ((B->st->pinned & SquareBB[fsq]) && !(RayBB[k][fsq] & SquareBB[tsq]))
-        return mlist;
+        return false;
+    if (tsq != B->st->epsq)
+        return true;
+    const int csq = pawn_push(them, tsq);
+    const Bitboard occ = (B->st->occ & ~SquareBB[fsq] & ~SquareBB[csq]) | SquareBB[tsq];
+    return !(rook_attack(k, occ) & get_RQ(B, them)) && !(bishop_attack(k, occ) & get_BQ(B, them));
+}
 
+static move* make_pawn_moves(const Board* B, int fsq, int tsq, move* mlist, bool sub_promotions)
+{
+    assert(square_ok(fsq) && square_ok(tsq));
+    if (!pawn_move_allowed(B, fsq, tsq))
+        return mlist;
+    const int us = B->turn;
     const int ep = tsq == B->st->epsq;
     const int piece = B->piece_on[fsq], capture = B->piece_on[tsq];
     assert(piece == Pawn);
-
-    if (ep) {
-        // Both pawns leave their squares: the king may be exposed along the rank
-        // or a diagonal.
-        const int csq = pawn_push(them, tsq);
-        const Bitboard occ = (B->st->occ & ~SquareBB[fsq] & ~SquareBB[csq]) | SquareBB[tsq];
-        if ((rook_attack(k, occ) & get_RQ(B, them)) || (bishop_attack(k, occ) & get_BQ(B, them)))
-            return mlist;
-    }
 
     if (PromotionRankBB[us] & SquareBB[tsq]) {
         *mlist++ = make_move(fsq, tsq, piece, capture, Queen, ep);
@@ -49,13 +54,17 @@ static move* make_pawn_moves(const Board* B, int fsq, int tsq, move* mlist, bool
     return mlist;
 }
 
-// The moves of one piece on fsq to the squares in `to`, lowest first.  A
-// pinned piece keeps only the squares on the line through its king, which is
-// what the test of make_piece_move does move by move.
+// The squares of `to` a piece on fsq may go to: a pinned piece keeps only the
+// line through its king, the test of make_piece_move on a whole set.
+static Bitboard unpinned_targets(const Board* B, int fsq, Bitboard to)
+{
+    return (B->st->pinned & SquareBB[fsq]) ? to & RayBB[B->king_pos[B->turn]][fsq] : to;
+}
+
+// The moves of one piece on fsq to the squares in `to`, lowest first.
 static move* add_piece_moves(const Board* B, int fsq, Bitboard to, move* mlist)
 {
-    if (B->st->pinned & SquareBB[fsq])
-        to &= RayBB[B->king_pos[B->turn]][fsq];
+    to = unpinned_targets(B, fsq, to);
     const int piece = B->piece_on[fsq];
     assert(piece != NoPiece && piece != Pawn);
     while (to) {
@@ -212,17 +221,9 @@ move* gen_legal(const Board* B, move* mlist)
 // asks for the under-promotions).
 static int count_pawn_moves(const Board* B, int fsq, int tsq)
 {
-    const int us = B->turn, them = opp_color(us);
-    const int k = B->king_pos[us];
-    if ((B->st->pinned & SquareBB[fsq]) && !(RayBB[k][fsq] & SquareBB[tsq]))
+    if (!pawn_move_allowed(B, fsq, tsq))
         return 0;
-    if (tsq == B->st->epsq) {
-        const int csq = pawn_push(them, tsq);
-        const Bitboard occ = (B->st->occ & ~SquareBB[fsq] & ~SquareBB[csq]) | SquareBB[tsq];
-        if ((rook_attack(k, occ) & get_RQ(B, them)) || (bishop_attack(k, occ) & get_BQ(B, them)))
-            return 0;
-    }
-    return (PromotionRankBB[us] & SquareBB[tsq]) ? 4 : 1;
+    return (PromotionRankBB[B->turn] & SquareBB[tsq]) ? 4 : 1;
 }
 
 // The pawn moves onto the squares of `dest`, each from `offset` squares back:
@@ -245,36 +246,29 @@ static int count_pawn_set(const Board* B, Bitboard dest, int offset, Bitboard sp
 POPCOUNT_DISPATCH static int count_legal_quiet(const Board* B)
 {
     const int us = B->turn, them = opp_color(us), k = B->king_pos[us];
-    const Bitboard targets = ~B->all[us], occ = B->st->occ, pinned = B->st->pinned;
-    int n = 0;
-    if (can_castle(B, KingSide))
-        ++n;
-    if (can_castle(B, QueenSide))
-        ++n;
+    const Bitboard targets = ~B->all[us], occ = B->st->occ;
+    int n = can_castle(B, KingSide) + can_castle(B, QueenSide);
     for (Bitboard pieces = B->b[us][Knight]; pieces;) {
         const int fsq = pop_bit(pieces);
-        const Bitboard line = (pinned & SquareBB[fsq]) ? RayBB[k][fsq] : ~Bitboard(0);
-        n += count_bit(KnightAttacks[fsq] & targets & line);
+        n += count_bit(unpinned_targets(B, fsq, KnightAttacks[fsq] & targets));
     }
     for (Bitboard pieces = get_RQ(B, us); pieces;) {
         const int fsq = pop_bit(pieces);
-        const Bitboard line = (pinned & SquareBB[fsq]) ? RayBB[k][fsq] : ~Bitboard(0);
-        n += count_bit(rook_attack(fsq, occ) & targets & line);
+        n += count_bit(unpinned_targets(B, fsq, rook_attack(fsq, occ) & targets));
     }
     for (Bitboard pieces = get_BQ(B, us); pieces;) {
         const int fsq = pop_bit(pieces);
-        const Bitboard line = (pinned & SquareBB[fsq]) ? RayBB[k][fsq] : ~Bitboard(0);
-        n += count_bit(bishop_attack(fsq, occ) & targets & line);
+        n += count_bit(unpinned_targets(B, fsq, bishop_attack(fsq, occ) & targets));
     }
-    const Bitboard king_line = (pinned & SquareBB[k]) ? RayBB[k][k] : ~Bitboard(0);
-    n += count_bit(KingAttacks[k] & targets & ~B->st->attacked & king_line);
+    // The king is never among the pinned pieces.
+    n += count_bit(KingAttacks[k] & targets & ~B->st->attacked);
 
     const int push = us == White ? 8 : -8;
     const int left = us == White ? 7 : -9;
     const int right = us == White ? 9 : -7;
     const Bitboard pawns = B->b[us][Pawn];
     const Bitboard enemies = B->all[them] | get_epsq_bb(B);
-    const Bitboard special = pinned | PromotionRankBB[us] | get_epsq_bb(B);
+    const Bitboard special = B->st->pinned | PromotionRankBB[us] | get_epsq_bb(B);
     const Bitboard single = shift_bit(pawns, push) & ~occ & targets;
     const Bitboard double_push =
         shift_bit(shift_bit(pawns & InitialRankBB[us], push) & ~occ, push) & ~occ & targets & ~single;
