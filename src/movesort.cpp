@@ -61,19 +61,20 @@ MoveSortEntry* msl_next(const Board* B, MoveSortList* msl)
 {
     MoveSortEntry* ms = msl->ms;
     const int idx = msl->idx;
-    // Selection by exchange: among equal scores the one met first keeps its
-    // place.  The best score so far stays in a register (it is the score just
-    // exchanged into ms[idx]), so the scan reads each entry once.
+    // Selection by exchange: each entry that beats the best so far trades
+    // places with it, so among equal scores the one met first keeps its place.
+    // The best so far is held aside and written to ms[idx] once, at the end:
+    // the same exchanges as swapping with ms[idx] every time.
     const int count = msl->count;
-    int best = ms[idx].score;
+    MoveSortEntry best = ms[idx];
     for (int i = idx + 1; i < count; ++i)
-        if (ms[i].score > best) {
-            best = ms[i].score;
-            const MoveSortEntry tmp = ms[i];
-            ms[i] = ms[idx];
-            ms[idx] = tmp;
+        if (ms[i].score > best.score) {
+            const MoveSortEntry beaten = best;
+            best = ms[i];
+            ms[i] = beaten;
         }
     MoveSortEntry* e = &ms[idx];
+    *e = best;
     e->m.check = is_check(B, e->m);
     msl->idx = idx + 1;
     return e;
