@@ -22,7 +22,7 @@ bool PawnCacheDirty = true;
 // Every accumulation is a 16-bit addition.
 inline void add(std::int16_t& acc, int v) { acc = std::int16_t(acc + v); }
 
-bool drawish_material(const Board* B)
+ALWAYS_INLINE bool drawish_material(const Board* B)
 {
     int N[2], Bi[2], R[2], Q[2], m[2];
     for (int c = White; c <= Black; ++c) {
@@ -45,7 +45,7 @@ bool drawish_material(const Board* B)
     return Q[Black] == Q[White] + 1 && R[White] == R[Black] + 2 && dm == 0;
 }
 
-POPCOUNT_DISPATCH void eval_material(const Board* B, EvalTerms* e)
+ALWAYS_INLINE void eval_material(const Board* B, EvalTerms* e)
 {
     if (!(B->b[White][Pawn] | B->b[Black][Pawn]) && drawish_material(B)) {
         for (int c = White; c <= Black; ++c) {
@@ -66,7 +66,7 @@ POPCOUNT_DISPATCH void eval_material(const Board* B, EvalTerms* e)
 
 // Sums are gathered in ints and added to the 16-bit accumulator once: the same
 // result, since every 16-bit addition is taken modulo 2^16 anyway.
-POPCOUNT_DISPATCH void eval_mobility(const Board* B, EvalTerms* e)
+ALWAYS_INLINE void eval_mobility(const Board* B, EvalTerms* e)
 {
     const GameState* st = B->st;
     for (int us = White; us <= Black; ++us) {
@@ -98,7 +98,7 @@ POPCOUNT_DISPATCH void eval_mobility(const Board* B, EvalTerms* e)
     }
 }
 
-POPCOUNT_DISPATCH void eval_rooks(const Board* B, EvalTerms* e)
+ALWAYS_INLINE void eval_rooks(const Board* B, EvalTerms* e)
 {
     for (int us = White; us <= Black; ++us) {
         const int them = opp_color(us);
@@ -123,7 +123,7 @@ POPCOUNT_DISPATCH void eval_rooks(const Board* B, EvalTerms* e)
     }
 }
 
-POPCOUNT_DISPATCH void pawn_structure(const Board* B, PawnEntry* entry)
+ALWAYS_INLINE void pawn_structure(const Board* B, PawnEntry* entry)
 {
     EvalTerms* e = &entry->terms;
     for (int us = White; us <= Black; ++us) {
@@ -171,7 +171,7 @@ POPCOUNT_DISPATCH void pawn_structure(const Board* B, PawnEntry* entry)
     }
 }
 
-void eval_pawns(const Board* B, EvalTerms* e)
+ALWAYS_INLINE void eval_pawns(const Board* B, EvalTerms* e)
 {
     if (PawnCacheDirty) {
         std::memset(PawnCache, 0, sizeof PawnCache);
@@ -206,7 +206,7 @@ void eval_pawns(const Board* B, EvalTerms* e)
     }
 }
 
-void eval_loose(const Board* B, EvalTerms* e)
+ALWAYS_INLINE void eval_loose(const Board* B, EvalTerms* e)
 {
     const GameState* st = B->st;
     for (int us = White; us <= Black; ++us) {
@@ -226,7 +226,7 @@ void eval_loose(const Board* B, EvalTerms* e)
     }
 }
 
-POPCOUNT_DISPATCH int king_attack_weight(const Board* B, int us, int& count)
+ALWAYS_INLINE int king_attack_weight(const Board* B, int us, int& count)
 {
     const GameState* st = B->st;
     const int them = opp_color(us), ksq = B->king_pos[us];
@@ -268,7 +268,7 @@ POPCOUNT_DISPATCH int king_attack_weight(const Board* B, int us, int& count)
     return weight;
 }
 
-POPCOUNT_DISPATCH void eval_safety(const Board* B, EvalTerms* e)
+ALWAYS_INLINE void eval_safety(const Board* B, EvalTerms* e)
 {
     for (int us = White; us <= Black; ++us) {
         const int ksq = B->king_pos[us];
@@ -296,7 +296,7 @@ constexpr Term Terms[6] = {
 
 // Phase from the non-pawn material (kings included), then a single-precision
 // blend; each operation is rounded on its own.
-int blend(const Board* B, const EvalTerms* e)
+ALWAYS_INLINE int blend(const Board* B, const EvalTerms* e)
 {
     const float p = float(B->st->piece_psq[White] + B->st->piece_psq[Black]) / PhaseScale;
     const float w = p >= 1.0f ? 0.0f : p > 0.0f ? 1.0f - p : 1.0f;
@@ -318,11 +318,11 @@ void add_eval(EvalTerms* e1, const EvalTerms* e2)
     }
 }
 
-int calc_eval(const Board* B)
+namespace {
+
+// The terms called directly, so that each copy below has them all in line.
+ALWAYS_INLINE int evaluate(const Board* B)
 {
-    assert(B->initialized && !board_is_check(B));
-    complete_attacks(B);
-    // The terms of the table, called directly so that they are compiled in line.
     EvalTerms e = {};
     eval_material(B, &e);
     eval_mobility(B, &e);
@@ -331,6 +331,20 @@ int calc_eval(const Board* B)
     eval_loose(B, &e);
     eval_safety(B, &e);
     return blend(B, &e);
+}
+
+POPCOUNT_TARGET int evaluate_counting(const Board* B) { return evaluate(B); }
+int evaluate_baseline(const Board* B) { return evaluate(B); }
+
+const auto Evaluate = pick_for_processor(&evaluate_counting, &evaluate_baseline);
+
+}  // namespace
+
+int calc_eval(const Board* B)
+{
+    assert(B->initialized && !board_is_check(B));
+    complete_attacks(B);
+    return Evaluate(B);
 }
 
 void print_eval(const Board* B)

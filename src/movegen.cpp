@@ -228,7 +228,7 @@ static int count_pawn_moves(const Board* B, int fsq, int tsq)
 
 // The pawn moves onto the squares of `dest`, each from `offset` squares back:
 // those with neither end special count as one each, the rest one by one.
-static int count_pawn_set(const Board* B, Bitboard dest, int offset, Bitboard special)
+static ALWAYS_INLINE int count_pawn_set(const Board* B, Bitboard dest, int offset, Bitboard special)
 {
     // A special from-square moved by the offset marks its destination (a file
     // wrap marks too many, which only sends a plain move the long way).
@@ -243,7 +243,7 @@ static int count_pawn_set(const Board* B, Bitboard dest, int offset, Bitboard sp
 
 // gen_legal's count out of check, from the target sets without writing a move:
 // the same tests as the generators, each set counted at once.
-POPCOUNT_DISPATCH static int count_legal_quiet(const Board* B)
+static ALWAYS_INLINE int count_legal_quiet(const Board* B)
 {
     const int us = B->turn, them = opp_color(us), k = B->king_pos[us];
     const Bitboard targets = ~B->all[us], occ = B->st->occ;
@@ -280,13 +280,18 @@ POPCOUNT_DISPATCH static int count_legal_quiet(const Board* B)
         + count_pawn_set(B, capL, left, special) + count_pawn_set(B, capR, right, special);
 }
 
+POPCOUNT_TARGET static int count_legal_quiet_counting(const Board* B) { return count_legal_quiet(B); }
+static int count_legal_quiet_baseline(const Board* B) { return count_legal_quiet(B); }
+
+static const auto CountLegalQuiet = pick_for_processor(&count_legal_quiet_counting, &count_legal_quiet_baseline);
+
 int count_legal(const Board* B)
 {
     if (board_is_check(B)) {
         move list[MAX_MOVES];
         return int(gen_evasion(B, list) - list);
     }
-    return count_legal_quiet(B);
+    return CountLegalQuiet(B);
 }
 
 static void print_root_move(Board* B, move m, const std::uint64_t* count)

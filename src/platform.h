@@ -24,17 +24,33 @@ inline int lowest_bit_index(std::uint64_t b)
     return low ? std::countr_zero(low) : 32 + std::countr_zero(std::uint32_t(b >> 32));
 }
 
-// The evaluation counts bits in sets of squares; x86-64 processors since 2008
-// count them in one instruction, which the baseline instruction set lacks.  On
-// Linux the counting functions are compiled twice and the loader picks the copy
-// for the processor once at start (an ifunc); elsewhere the one baseline copy.
-#if defined(__x86_64__) && defined(__ELF__) && !defined(_WIN32)
-#define POPCOUNT_DISPATCH __attribute__((target_clones("popcnt", "default")))
+// The evaluation counts bits in sets of squares; x86 processors since 2008
+// count them in one instruction, which the baseline instruction set lacks.
+// There the counting code is compiled twice, once for that instruction
+// (POPCOUNT_TARGET), and pick_for_processor chooses the copy once at start.
+#if defined(__x86_64__) || defined(__i386__)
+#define POPCOUNT_TARGET __attribute__((target("popcnt")))
 constexpr bool PopcountDispatch = true;
 #else
-#define POPCOUNT_DISPATCH
+#define POPCOUNT_TARGET
 constexpr bool PopcountDispatch = false;
 #endif
+
+// Code that is compiled into each copy rather than called from it.
+#define ALWAYS_INLINE __attribute__((always_inline)) inline
+
+// `counting` where the processor has the counting instruction, else `baseline`.
+template <typename Fn>
+Fn pick_for_processor(Fn counting, Fn baseline)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") ? counting : baseline;
+#else
+    (void)counting;
+    return baseline;
+#endif
+}
 
 // Asks for the cache line holding p, to be read soon; no effect on results.
 inline void prefetch(const void* p)
