@@ -40,7 +40,7 @@ configure_args() {
         checked) echo "-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON" ;;
         arm) echo "-DPELLARK_CHECKED=ON -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake" ;;
         arm64) echo "-DPELLARK_CHECKED=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake" ;;
-        win32) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake" ;;
+        win32) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake" ;;
         win64) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake" ;;
         asan) echo "-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON -DPELLARK_VARIANT=asan" ;;
         fuzz) echo "-DPELLARK_CHECKED=ON -DPELLARK_VARIANT=fuzz -DCMAKE_CXX_COMPILER=clang++" ;;
@@ -62,13 +62,17 @@ for t in "$@"; do
     fi
     dir=build/cmake-$t
     echo "== $t: $(target_binary "$t")"
-    if [ "$t" = release ]; then
-        # A directory configured for another compiler starts afresh.
-        for d in "$dir" "$train_dir"; do
+    # A directory configured for another compiler starts afresh.
+    if [ "$(target_compiler "$t")" = clang++ ]; then
+        dirs=("$dir")
+        [ "$t" != release ] || dirs+=("$train_dir")
+        for d in "${dirs[@]}"; do
             if [ -f "$d/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$d/CMakeCache.txt"; then
                 rm -rf "$d"
             fi
         done
+    fi
+    if [ "$t" = release ]; then
         read -r -a args <<<"$(configure_args release-train)"
         cmake -S . -B "$train_dir" -Wno-dev --no-warn-unused-cli --log-level=WARNING -UPELLARK_SRC_DIR -UPELLARK_UNIT_DIR \
             "${args[@]}" "${extra[@]}" >/dev/null

@@ -81,6 +81,14 @@ target_compiler() {
         fuzz) echo clang++ ;;
         arm) echo arm-linux-gnueabihf-g++ ;;
         arm64) echo aarch64-linux-gnu-g++ ;;
+        win32|win64) echo clang++ ;;
+    esac
+}
+
+# target_runtime NAME: a program of the package whose headers and libraries
+# the target's clang build links with, if any.
+target_runtime() {
+    case "$1" in
         win32) echo i686-w64-mingw32-g++ ;;
         win64) echo x86_64-w64-mingw32-g++ ;;
     esac
@@ -92,12 +100,18 @@ build_missing() {
     cc=$(target_compiler "$1")
     command -v cmake >/dev/null 2>&1 || { echo "cmake not found"; return; }
     command -v "$cc" >/dev/null 2>&1 || { echo "$cc not found"; return; }
-    if [ "$1" = release ]; then
-        local tool
-        for tool in ld.lld llvm-profdata; do
-            clang_tool "$tool" || { echo "$tool not found"; return; }
-        done
+    local runtime tool tools=()
+    runtime=$(target_runtime "$1")
+    if [ -n "$runtime" ]; then
+        command -v "$runtime" >/dev/null 2>&1 || { echo "$runtime not found"; return; }
     fi
+    case "$1" in
+        release) tools=(ld.lld llvm-profdata) ;;
+        win32|win64) tools=(ld.lld) ;;
+    esac
+    for tool in "${tools[@]}"; do
+        clang_tool "$tool" || { echo "$tool not found"; return; }
+    done
 }
 
 # clang_tool NAME: NAME is on the PATH or beside clang itself, where clang
