@@ -363,6 +363,13 @@ int calc_eval(const Board* B)
     return v;
 }
 
+int calc_eval_baseline(const Board* B)
+{
+    assert(B->initialized && !board_is_check(B));
+    complete_attacks(B);
+    return evaluate_baseline(B);
+}
+
 void print_eval(const Board* B)
 {
     complete_attacks(B);

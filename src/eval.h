@@ -12,5 +12,8 @@ struct EvalTerms {
 };
 
 int calc_eval(const Board* B);
+// The same value from the baseline copy, whatever the processor, and without
+// the cache of computed values: the tests compare the two ways.
+int calc_eval_baseline(const Board* B);
 void print_eval(const Board* B);
 void add_eval(EvalTerms* e1, const EvalTerms* e2);

@@ -294,6 +294,13 @@ int count_legal(const Board* B)
     return CountLegalQuiet(B);
 }
 
+int count_legal_baseline(const Board* B)
+{
+    if (board_is_check(B))
+        return count_legal(B);
+    return count_legal_quiet_baseline(B);
+}
+
 static void print_root_move(Board* B, move m, const std::uint64_t* count)
 {
     char text[16];

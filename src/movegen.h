@@ -19,5 +19,7 @@ move* gen_legal(const Board* B, move* mlist);
 
 // The number of moves gen_legal writes, counted without writing them.
 int count_legal(const Board* B);
+// The same count from the baseline copy, whatever the processor (for tests).
+int count_legal_baseline(const Board* B);
 
 std::uint64_t perft(Board* B, int depth, int ply);

@@ -39,17 +39,22 @@ constexpr bool PopcountDispatch = false;
 // Code that is compiled into each copy rather than called from it.
 #define ALWAYS_INLINE __attribute__((always_inline)) inline
 
+// Whether the copies built for the counting instruction can run here.
+inline bool processor_counts_bits()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt");
+#else
+    return false;
+#endif
+}
+
 // `counting` where the processor has the counting instruction, else `baseline`.
 template <typename Fn>
 Fn pick_for_processor(Fn counting, Fn baseline)
 {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("popcnt") ? counting : baseline;
-#else
-    (void)counting;
-    return baseline;
-#endif
+    return processor_counts_bits() ? counting : baseline;
 }
 
 // Asks for the cache line holding p, to be read soon; no effect on results.

@@ -207,6 +207,23 @@ TEST_F(EvalTest, MirrorGivesTheSameScore)
     }
 }
 
+// The value computed by the copy this processor runs, the same value again from
+// the cache of computed values, and the baseline copy's value, computed afresh.
+TEST_F(EvalTest, CopiesAndCacheAgree)
+{
+    int compared = 0;
+    for (const std::string& fen : corpus()) {
+        const Board* b = load(fen.c_str());
+        if (board_is_check(b))
+            continue;
+        const int first = calc_eval(b);
+        EXPECT_EQ(calc_eval(b), first) << fen << ": from the cache";
+        EXPECT_EQ(calc_eval_baseline(b), first) << fen << ": baseline copy";
+        ++compared;
+    }
+    EXPECT_GE(compared, 200);
+}
+
 TEST_F(EvalTest, PrintoutAddsUpToTheScore)
 {
     for (const std::string& fen : corpus()) {

@@ -122,7 +122,8 @@ TEST_F(MovegenTest, PerftReferenceCounts)
 }
 
 // count_legal against the generator at every node of the reference trees, two
-// plies deep (pins, en passant, promotions, castling and checks all occur).
+// plies deep (pins, en passant, promotions, castling and checks all occur), in
+// both compiled copies: the one for the counting instruction and the baseline.
 TEST_F(MovegenTest, CountLegalMatchesTheGenerator)
 {
     for (const char* fen : {StartFen, Kiwipete, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
@@ -135,6 +136,8 @@ TEST_F(MovegenTest, CountLegalMatchesTheGenerator)
             move list[MAX_MOVES];
             const move* end = gen_legal(b, list);
             EXPECT_EQ(count_legal(b), end - list) << fen << " after " << b->st - b->game_stack << " plies";
+            EXPECT_EQ(count_legal_baseline(b), end - list) << fen << " after " << b->st - b->game_stack
+                                                           << " plies, baseline copy";
             if (depth == 0)
                 return;
             for (const move* m = list; m != end; ++m) {
