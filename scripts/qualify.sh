@@ -258,8 +258,11 @@ fuzz() {
     local started ended status=0
     started=$(date +%s)
     local k pids=()
+    # The processes share one corpus; each rereads it once a minute, not every
+    # second: with a dozen of them adding to it, rereading took a fifth of
+    # their time.
     for k in $(seq 1 "$fuzz_jobs"); do
-        "$out/campaign/fuzz_commands" -runs="$per_job" "${limit[@]}" -seed="$k" -max_len=8192 -timeout=10 \
+        "$out/campaign/fuzz_commands" -runs="$per_job" "${limit[@]}" -seed="$k" -max_len=8192 -timeout=10 -reload=60 \
             -rss_limit_mb=4096 -dict=tests/fuzz/commands.dict -artifact_prefix="$out/artifacts/" \
             -print_final_stats=1 "$out/corpus" tests/fuzz/corpus/seed tests/fuzz/corpus/regress \
             >"$out/logs/job-$k.log" 2>&1 &

@@ -27,7 +27,8 @@
 //     HashBudgetMiB in total, further ones ask for 1.  A line too short to hold
 //     the rewritten text becomes "isready".  (A new table costs page faults
 //     for every MiB, tens of milliseconds for 64 MiB under the sanitizers; an
-//     input alternating two sizes would otherwise spend seconds on them.)
+//     input alternating two sizes would otherwise spend seconds on them, and
+//     with 16 MiB tables allocating them still took a tenth of a campaign.)
 // Lines are told apart the way the engine reads them: at a newline; a line of
 // more than LINE_SIZE - 1 characters (a CR before its newline not counted) is
 // refused whole, so it is left alone; a CR before the newline and everything
@@ -59,8 +60,8 @@ namespace {
 
 constexpr int MaxPerftDepth = 3;
 constexpr int DeepPerftBudget = 16;
-constexpr int MaxHashMiB = 16;
-constexpr int HashBudgetMiB = 64;
+constexpr int MaxHashMiB = 4;
+constexpr int HashBudgetMiB = 16;
 constexpr const char* StartHash = "1";
 constexpr std::uint64_t StartHashBytes = std::uint64_t(1) << 20;
 
