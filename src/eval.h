@@ -1,5 +1,5 @@
 // Static evaluation: six tapered terms blended by the non-pawn material, with a
-// pawn-structure cache; its printed breakdown.
+// pawn-structure cache and a cache of computed values; its printed breakdown.
 #pragma once
 
 #include <cstdint>
