@@ -268,8 +268,17 @@ fuzz() {
             >"$out/logs/job-$k.log" 2>&1 &
         pids+=($!)
     done
-    local failed=0
-    for k in "${pids[@]}"; do wait "$k" || failed=$((failed + 1)); done
+    # A process stopped by an interrupt (SIGINT) is no fault: it says so and
+    # ends with its final statistics like the others.
+    local failed=0 interrupted=0 i
+    for i in "${!pids[@]}"; do
+        wait "${pids[$i]}" && continue
+        if grep -q 'libFuzzer: run interrupted' "$out/logs/job-$((i + 1)).log"; then
+            interrupted=$((interrupted + 1))
+        else
+            failed=$((failed + 1))
+        fi
+    done
     ended=$(date +%s)
     local executed
     executed=$(cat "$out"/logs/job-*.log | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{s += $1} END {print s + 0}')
@@ -280,6 +289,10 @@ fuzz() {
         cp -n "$a" tests/fuzz/corpus/regress/ && echo "qualify fuzz: reproducer kept as tests/fuzz/corpus/regress/$(basename "$a")"
     done
     [ "$failed" -eq 0 ] && [ "$found" -eq 0 ] || status=1
+    if [ "$interrupted" -gt 0 ]; then
+        echo "qualify fuzz: $interrupted process(es) interrupted: the campaign is incomplete" >&2
+        status=1
+    fi
 
     echo "== qualify fuzz: line coverage of src/ by the campaign's corpus"
     fuzz_build "$out/coverage" coverage || return 1
@@ -295,10 +308,11 @@ fuzz() {
     local seconds=$((ended - started)) rate
     rate=$(( executed / (seconds > 0 ? seconds : 1) ))
     python3 - "$reports/fuzz.txt" "$fuzz_runs" "$executed" "$seconds" "$fuzz_jobs" "$cores" "$found" "$failed" \
-        "$total_line" "$(find "$out/corpus" -type f | wc -l)" "$out/coverage.txt" <<'EOF'
+        "$interrupted" "$total_line" "$(find "$out/corpus" -type f | wc -l)" "$out/coverage.txt" <<'EOF'
 import sys
-out, wanted, done, secs, jobs, cores, found, failed, total, corpus, covfile = sys.argv[1:]
-wanted, done, secs, jobs, cores, found, failed = map(int, (wanted, done, secs, jobs, cores, found, failed))
+out, wanted, done, secs, jobs, cores, found, failed, interrupted, total, corpus, covfile = sys.argv[1:]
+wanted, done, secs, jobs, cores, found, failed, interrupted = map(
+    int, (wanted, done, secs, jobs, cores, found, failed, interrupted))
 rate = done / max(secs, 1)
 # llvm-cov's TOTAL row: regions, missed, cover, functions, missed, executed, lines, missed, cover, ...
 cols = total.split()
@@ -307,7 +321,8 @@ hours_full = wanted / rate / 3600 if rate else float("inf")
 hours_all = wanted / (rate / jobs * cores) / 3600 if rate else float("inf")
 text = [
     f"Fuzz campaign: {done:,} command streams of the {wanted:,} asked for, in {secs} s over {jobs} processes"
-    + ("" if done >= wanted else " (stopped at its time limit)"),
+    + ("" if done >= wanted else f" (interrupted: {interrupted} process(es))" if interrupted
+       else " (stopped at its time limit)"),
     f"speed: {rate:,.0f} streams/s ({rate / jobs:,.0f} per process); {wanted:,} streams take {hours_full:.1f} h at this speed,"
     f" {hours_all:.1f} h on all {cores} cores",
     f"faults: {found} reproducer(s), {failed} process(es) ended by a fault"
