@@ -28,7 +28,7 @@ constexpr Bitboard knight_attacks_bb(Bitboard n)
 
 constexpr Bitboard pawn_attacks_bb(int color, Bitboard p)
 {
-    return color == 0 ? ((p & NotFileA) << 7) | ((p & NotFileH) << 9) : ((p & NotFileA) >> 9) | ((p & NotFileH) >> 7);
+    return color == White ? ((p & NotFileA) << 7) | ((p & NotFileH) << 9) : ((p & NotFileA) >> 9) | ((p & NotFileH) >> 7);
 }
 
 extern bool BitboardInitialized;

@@ -28,27 +28,24 @@ inline int lowest_bit_index(std::uint64_t b)
 // count them in one instruction, which the baseline instruction set lacks.
 // There the counting code is compiled twice, once for that instruction
 // (POPCOUNT_TARGET), and pick_for_processor chooses the copy once at start.
+// processor_counts_bits says whether the copies built for the counting
+// instruction can run here.
 #if defined(__x86_64__) || defined(__i386__)
 #define POPCOUNT_TARGET __attribute__((target("popcnt")))
 constexpr bool PopcountDispatch = true;
+inline bool processor_counts_bits()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt");
+}
 #else
 #define POPCOUNT_TARGET
 constexpr bool PopcountDispatch = false;
+inline bool processor_counts_bits() { return false; }
 #endif
 
 // Code that is compiled into each copy rather than called from it.
 #define ALWAYS_INLINE __attribute__((always_inline)) inline
-
-// Whether the copies built for the counting instruction can run here.
-inline bool processor_counts_bits()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("popcnt");
-#else
-    return false;
-#endif
-}
 
 // `counting` where the processor has the counting instruction, else `baseline`.
 template <typename Fn>
