@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -11,6 +12,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/mman.h>
 #include <sys/select.h>
 #include <unistd.h>
 #endif
@@ -51,6 +53,17 @@ void platform_init_streams()
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
+// Large pages need a privilege ordinary users lack, so ordinary pages it is.
+void* platform_alloc_table(std::size_t bytes)
+{
+    return std::calloc(1, bytes);
+}
+
+void platform_free_table(void* table, std::size_t)
+{
+    std::free(table);
+}
+
 #else
 
 int platform_read_stdin(char* buf, int size)
@@ -78,6 +91,52 @@ bool platform_input_pending()
 void platform_init_streams()
 {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+namespace {
+
+constexpr std::size_t LargePage = std::size_t(2) << 20;
+
+// Blocks of at least one large page take whole large pages, so the mapping
+// can use them; smaller ones whole ordinary pages.
+std::size_t mapped_size(std::size_t bytes)
+{
+    const std::size_t unit = bytes >= LargePage ? LargePage : std::size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + unit - 1) / unit * unit;
+}
+
+}  // namespace
+
+void* platform_alloc_table(std::size_t bytes)
+{
+    const std::size_t size = mapped_size(bytes);
+    if (size < bytes)
+        return nullptr;
+    if (size < LargePage) {
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : p;
+    }
+    // Map one large page more than needed and give back the unaligned ends.
+    if (size + LargePage < size)
+        return nullptr;
+    void* p = mmap(nullptr, size + LargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    const std::uintptr_t start = std::uintptr_t(p), aligned = (start + LargePage - 1) & ~std::uintptr_t(LargePage - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    if (aligned + size < start + size + LargePage)
+        munmap(reinterpret_cast<void*>(aligned + size), start + LargePage - aligned);
+#if defined(MADV_HUGEPAGE)
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+void platform_free_table(void* table, std::size_t bytes)
+{
+    if (table)
+        munmap(table, mapped_size(bytes));
 }
 
 #endif

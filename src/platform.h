@@ -60,6 +60,12 @@ inline void prefetch(const void* p)
     __builtin_prefetch(p);
 }
 
+// Zeroed memory for a large table, or nullptr.  Where the system offers large
+// pages the block is aligned to them and asks for them: a table probe then
+// rarely misses the address-translation cache as well as the data cache.
+void* platform_alloc_table(std::size_t bytes);
+void platform_free_table(void* table, std::size_t bytes);
+
 // Reads up to `size` bytes of standard input; 0 at end of input or on error.
 int platform_read_stdin(char* buf, int size);
 

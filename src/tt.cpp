@@ -1,6 +1,7 @@
 #include "tt.h"
 
-#include <cstdlib>
+#include "platform.h"
+
 #include <cstring>
 #include <type_traits>
 
@@ -20,15 +21,19 @@ bool tt_alloc(std::uint64_t bytes)
     const std::uint64_t new_bytes = count * sizeof(TTEntry);
     if (new_bytes > SIZE_MAX)
         return false;
-    void* table = count ? std::realloc(TT.table, std::size_t(new_bytes)) : nullptr;
-    if (count && !table)
-        return false;
-    if (!count)
-        std::free(TT.table);
-    TT.table = static_cast<TTEntry*>(table);
+    TTEntry* table = nullptr;
+    if (count) {
+        table = static_cast<TTEntry*>(platform_alloc_table(std::size_t(new_bytes)));
+        if (!table)
+            return false;
+        // What the old table held in the slots both have stays.
+        const std::uint64_t kept = count < old ? count : old;
+        if (kept)
+            std::memcpy(static_cast<void*>(table), TT.table, std::size_t(kept * sizeof(TTEntry)));
+    }
+    platform_free_table(TT.table, std::size_t(old * sizeof(TTEntry)));
+    TT.table = table;
     TT.count = count;
-    if (count > old)
-        std::memset(static_cast<void*>(TT.table + old), 0, std::size_t((count - old) * sizeof(TTEntry)));
     return true;
 }
 
@@ -40,7 +45,7 @@ void tt_clear()
 
 void tt_free()
 {
-    std::free(TT.table);
+    platform_free_table(TT.table, std::size_t(TT.count * sizeof(TTEntry)));
     TT.table = nullptr;
     TT.count = 0;
 }
