@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "eval.h"
 #include "tt.h"
 
 bool ZobristInitialized = false;
@@ -587,8 +588,11 @@ void play(Board* B, move m)
 
     B->turn = them;
     st->key ^= ZobristTurn;
-    // The new position's table slot loads while its derived sets are computed.
-    tt_prefetch(get_key(B));
+    // The new position's table slot and cached value load while its derived
+    // sets are computed.
+    const std::uint64_t key = get_key(B);
+    tt_prefetch(key);
+    eval_prefetch(key);
     complete_state_after_move(B);
     assert(calc_key(B) == B->st->key);
     assert(calc_kpkey(B) == B->st->kpkey);

@@ -19,14 +19,7 @@ struct PawnEntry {
 PawnEntry PawnCache[65536];
 bool PawnCacheDirty = true;
 
-// Many positions come back to the evaluation after the table has lost them.
-// The value depends on the position alone, so a key's value is kept: an entry
-// holds the key's upper 48 bits and the value's 16, at the index of its lower
-// 16 bits.
-constexpr int EvalCacheBits = 16;
-constexpr std::uint64_t EvalIndexMask = (std::uint64_t(1) << EvalCacheBits) - 1;
 static_assert(EvalCacheBits == 16, "the value takes the bits the index leaves");
-std::uint64_t EvalCache[std::size_t(1) << EvalCacheBits];
 
 // Every accumulation is a 16-bit addition.
 inline void add(std::int16_t& acc, int v) { acc = std::int16_t(acc + v); }
@@ -348,6 +341,8 @@ int evaluate_baseline(const Board* B) { return evaluate(B); }
 const auto Evaluate = pick_for_processor(&evaluate_counting, &evaluate_baseline);
 
 }  // namespace
+
+std::uint64_t EvalCache[std::size_t(1) << EvalCacheBits];
 
 int calc_eval(const Board* B)
 {

@@ -5,11 +5,26 @@
 #include <cstdint>
 
 #include "board.h"
+#include "platform.h"
 
 struct EvalTerms {
     std::int16_t op[2];
     std::int16_t eg[2];
 };
+
+// Many positions come back to the evaluation after the table has lost them.
+// The value depends on the position alone, so a key's value is kept: an entry
+// holds the key's upper 48 bits and the value's 16, at the index of its lower
+// 16 bits.
+constexpr int EvalCacheBits = 16;
+constexpr std::uint64_t EvalIndexMask = (std::uint64_t(1) << EvalCacheBits) - 1;
+extern std::uint64_t EvalCache[std::size_t(1) << EvalCacheBits];
+
+// Starts loading the cached value of `key`, alongside its table slot.
+inline void eval_prefetch(std::uint64_t key)
+{
+    prefetch(&EvalCache[key & EvalIndexMask]);
+}
 
 int calc_eval(const Board* B);
 // The same value from the baseline copy, whatever the processor, and without
