@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -18,6 +19,12 @@ struct PawnEntry {
 
 PawnEntry PawnCache[65536];
 bool PawnCacheDirty = true;
+
+// The entry of a king-and-pawn key: its lower 16 bits pick it.
+inline PawnEntry* pawn_entry(std::uint64_t kpkey)
+{
+    return &PawnCache[kpkey & (std::size(PawnCache) - 1)];
+}
 
 static_assert(EvalCacheBits == 16, "the value takes the bits the index leaves");
 
@@ -180,7 +187,7 @@ ALWAYS_INLINE void eval_pawns(const Board* B, EvalTerms* e)
         PawnCacheDirty = false;
     }
     const std::uint64_t kpkey = B->st->kpkey;
-    PawnEntry* entry = &PawnCache[kpkey & 0xFFFF];
+    PawnEntry* entry = pawn_entry(kpkey);
     if (entry->key != kpkey) {
         *entry = PawnEntry{};
         pawn_structure(B, entry);
@@ -351,6 +358,8 @@ int calc_eval(const Board* B)
     std::uint64_t& slot = EvalCache[key & EvalIndexMask];
     if ((slot & ~EvalIndexMask) == (key & ~EvalIndexMask))
         return std::int16_t(slot & EvalIndexMask);
+    // The pawn entry loads while the attack sets are completed.
+    prefetch(pawn_entry(B->st->kpkey));
     complete_attacks(B);
     const int v = Evaluate(B);
     if (v == std::int16_t(v))
