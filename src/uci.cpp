@@ -501,7 +501,9 @@ std::uint64_t bench()
         load_fen(&BenchBoard, p->fen);
         id_loop(&BenchBoard, 0, 0, p->depth);
         total += Search.nodes;
-        tt_clear();
+        // Each position starts from an empty table; after the last, it is freed.
+        if (*p[1].fen)
+            tt_clear();
     }
     Searching = false;
     tt_free();
