@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Speed of every program, as the README's table gives it: bench nodes per
-# second (the program's own `time = `) and perft leaves per second (`perft 5`
+# second (the program's own `time = `) and perft leaves per second (`perft 6`
 # from the start position, the program's own `time(ms) = `), each the median of
 # ROUNDS runs and shown as a ratio to the native release build.
 #
@@ -32,16 +32,16 @@ def bench(cmd):
     m = re.search(r"^nodes = (\d+)\s+time = ([0-9.]+)", out, re.M)
     return int(m.group(1)) / float(m.group(2))
 def perft(cmd):
-    out = subprocess.run(cmd, input="position startpos\nperft 5\nquit\n", capture_output=True, text=True).stdout
+    out = subprocess.run(cmd, input="position startpos\nperft 6\nquit\n", capture_output=True, text=True).stdout
     ms = int(re.search(r"time\(ms\) = (\d+)", out).group(1))
-    return int(re.search(r"perft\(5\) = (\d+)", out).group(1)) / (max(ms, 1) / 1000)
+    return int(re.search(r"perft\(6\) = (\d+)", out).group(1)) / (max(ms, 1) / 1000)
 speed = {}
 for name, cmd in rows:
     cmd = cmd.split()
     speed[name] = (statistics.median(bench(cmd) for _ in range(rounds)),
                    statistics.median(perft(cmd) for _ in range(rounds)))
 nb, np_ = speed["release"]
-print("| program | bench nodes/s | ratio | perft 5 leaves/s | ratio |")
+print("| program | bench nodes/s | ratio | perft 6 leaves/s | ratio |")
 print("|---|---|---|---|---|")
 for name, _ in rows:
     b, p = speed[name]
