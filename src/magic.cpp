@@ -153,12 +153,14 @@ void magic_init()
     for (int sq = 0; sq < 64; ++sq) {
         BishopMask[sq] = relevant_mask(sq, BishopDirs);
         BishopShift[sq] = 64 - std::popcount(BishopMask[sq]);
+        assert(BishopShift[sq] >= 32);
         BishopBlock[sq] = BishopTable + BishopOffset[sq];
         fill_block(sq, BishopMask[sq], BishopMagic[sq], BishopShift[sq], BishopBlock[sq], BishopDirs);
     }
     for (int sq = 0; sq < 64; ++sq) {
         RookMask[sq] = relevant_mask(sq, RookDirs);
         RookBlock[sq] = RookTable + RookOffset[sq];
+        assert(RookShift[sq] >= 32);
         fill_block(sq, RookMask[sq], RookMagic[sq], RookShift[sq], RookBlock[sq], RookDirs);
     }
     MagicInitialized = true;
