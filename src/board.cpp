@@ -520,6 +520,14 @@ void play(Board* B, move m)
 {
     assert(B->initialized);
     const int us = B->turn, them = opp_color(us);
+    // The child's table slot and cached value start loading before the move
+    // is made, from the key it will most likely have.
+    const bool null_move = move_equal(m, NoMove);
+    const std::uint64_t guess = null_move ? 0 : key_after(B, m);
+    if (!null_move) {
+        tt_prefetch(guess);
+        eval_prefetch(guess);
+    }
     // Only what the move updates is carried over: the derived sets are
     // recomputed by the state completion anyway.
     const GameState* prev = B->st;
@@ -588,11 +596,13 @@ void play(Board* B, move m)
 
     B->turn = them;
     st->key ^= ZobristTurn;
-    // The new position's table slot and cached value load while its derived
-    // sets are computed.
+    // After a null move, a change of castling rights or a double push the
+    // guess was wrong: the right ones load while the derived sets are computed.
     const std::uint64_t key = get_key(B);
-    tt_prefetch(key);
-    eval_prefetch(key);
+    if (null_move || key != guess) {
+        tt_prefetch(key);
+        eval_prefetch(key);
+    }
     complete_state_after_move(B);
     assert(calc_key(B) == B->st->key);
     assert(calc_kpkey(B) == B->st->kpkey);

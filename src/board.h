@@ -122,6 +122,21 @@ inline std::uint64_t get_key(const Board* B)
     return key;
 }
 
+// The key the position will have after m, to start loading what the child
+// reads before the move is made.  Castling-right changes and a new en-passant
+// square are left out: after such a move the early load is merely useless.
+inline std::uint64_t key_after(const Board* B, move m)
+{
+    const int us = B->turn;
+    std::uint64_t key = get_key(B) ^ ZobristTurn ^ ZobristPiece[us][m.piece][m.fsq]
+        ^ ZobristPiece[us][m.promotion != NoPiece ? m.promotion : m.piece][m.tsq];
+    if (m.capture != NoPiece && !m.ep)
+        key ^= ZobristPiece[opp_color(us)][m.capture][m.tsq];
+    if (B->st->epsq != NoSquare)
+        key ^= ZobristEp[B->st->epsq];
+    return key;
+}
+
 std::uint64_t calc_key(const Board* B);
 std::uint64_t calc_kpkey(const Board* B);
 // From-scratch sums of the piece-square values, for the consistency checks.
