@@ -516,18 +516,24 @@ void print_board(const Board* B)
     }
 }
 
+static void prefetch_for_search(std::uint64_t key)
+{
+    tt_prefetch(key);
+    eval_prefetch(key);
+}
+
 void play(Board* B, move m)
 {
     assert(B->initialized);
     const int us = B->turn, them = opp_color(us);
-    // The child's table slot and cached value start loading before the move
-    // is made, from the key it will most likely have.
-    const bool null_move = move_equal(m, NoMove);
-    const std::uint64_t guess = null_move ? 0 : key_after(B, m);
-    if (!null_move) {
-        tt_prefetch(guess);
-        eval_prefetch(guess);
-    }
+    // In a search the child's table slot and cached value start loading
+    // before the move is made, from the key it will most likely have.  Perft
+    // has no table and evaluates nothing: it asks for neither, since loads
+    // from the cache's untouched pages would each cost a page-table walk.
+    const bool searching = TT.count != 0, early = searching && !move_equal(m, NoMove);
+    const std::uint64_t guess = early ? key_after(B, m) : 0;
+    if (early)
+        prefetch_for_search(guess);
     // Only what the move updates is carried over: the derived sets are
     // recomputed by the state completion anyway.
     const GameState* prev = B->st;
@@ -598,11 +604,8 @@ void play(Board* B, move m)
     st->key ^= ZobristTurn;
     // After a null move, a change of castling rights or a double push the
     // guess was wrong: the right ones load while the derived sets are computed.
-    const std::uint64_t key = get_key(B);
-    if (null_move || key != guess) {
-        tt_prefetch(key);
-        eval_prefetch(key);
-    }
+    if (searching && (!early || get_key(B) != guess))
+        prefetch_for_search(get_key(B));
     complete_state_after_move(B);
     assert(calc_key(B) == B->st->key);
     assert(calc_kpkey(B) == B->st->kpkey);
