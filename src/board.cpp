@@ -604,8 +604,11 @@ void play(Board* B, move m)
     st->key ^= ZobristTurn;
     // After a null move, a change of castling rights or a double push the
     // guess was wrong: the right ones load while the derived sets are computed.
-    if (searching && (!early || get_key(B) != guess))
-        prefetch_for_search(get_key(B));
+    if (searching) {
+        const std::uint64_t key = get_key(B);
+        if (!early || key != guess)
+            prefetch_for_search(key);
+    }
     complete_state_after_move(B);
     assert(calc_key(B) == B->st->key);
     assert(calc_kpkey(B) == B->st->kpkey);

@@ -128,12 +128,10 @@ inline std::uint64_t get_key(const Board* B)
 inline std::uint64_t key_after(const Board* B, move m)
 {
     const int us = B->turn;
-    std::uint64_t key = get_key(B) ^ ZobristTurn ^ ZobristPiece[us][m.piece][m.fsq]
-        ^ ZobristPiece[us][m.promotion != NoPiece ? m.promotion : m.piece][m.tsq];
+    std::uint64_t key = B->st->key ^ ZobristCastle[B->st->crights] ^ ZobristTurn
+        ^ ZobristPiece[us][m.piece][m.fsq] ^ ZobristPiece[us][m.promotion != NoPiece ? m.promotion : m.piece][m.tsq];
     if (m.capture != NoPiece && !m.ep)
         key ^= ZobristPiece[opp_color(us)][m.capture][m.tsq];
-    if (B->st->epsq != NoSquare)
-        key ^= ZobristEp[B->st->epsq];
     return key;
 }
 

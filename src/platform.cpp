@@ -1,9 +1,9 @@
 #include "platform.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #if defined(_WIN32)
@@ -125,8 +125,7 @@ void* platform_alloc_table(std::size_t bytes)
     const std::uintptr_t start = std::uintptr_t(p), aligned = (start + LargePage - 1) & ~std::uintptr_t(LargePage - 1);
     if (aligned > start)
         munmap(p, aligned - start);
-    if (aligned + size < start + size + LargePage)
-        munmap(reinterpret_cast<void*>(aligned + size), start + LargePage - aligned);
+    munmap(reinterpret_cast<void*>(aligned + size), start + LargePage - aligned);
 #if defined(MADV_HUGEPAGE)
     madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
 #endif

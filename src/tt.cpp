@@ -1,9 +1,9 @@
 #include "tt.h"
 
-#include "platform.h"
-
 #include <cstring>
 #include <type_traits>
+
+#include "platform.h"
 
 TranspositionTable TT = {0, nullptr};
 
