@@ -72,7 +72,29 @@ move string_to_move(const Board* B, const char* s)
     return m;
 }
 
+void check_squares(const Board* B, Bitboard squares[6])
+{
+    assert(B->initialized);
+    // Attacks are symmetric: a piece on s attacks the king exactly when the
+    // same piece on the king's square would attack s.
+    const int them = opp_color(B->turn), ksq = B->king_pos[them];
+    const Bitboard occ = B->st->occ;
+    squares[Pawn] = PawnAttacks[them][ksq];
+    squares[Knight] = KnightAttacks[ksq];
+    squares[Bishop] = bishop_attack(ksq, occ);
+    squares[Rook] = rook_attack(ksq, occ);
+    squares[Queen] = squares[Bishop] | squares[Rook];
+    squares[King] = 0;  // kings never stand next to each other
+}
+
 int is_check(const Board* B, move m)
+{
+    Bitboard squares[6];
+    check_squares(B, squares);
+    return is_check(B, m, squares);
+}
+
+int is_check(const Board* B, move m, const Bitboard squares[6])
 {
     assert(B->initialized);
     const int us = B->turn;
@@ -101,7 +123,8 @@ int is_check(const Board* B, move m)
         return 2;
     if (m.promotion != NoPiece)
         return 0;
-
-    const Bitboard attacks = m.piece == Pawn ? PawnAttacks[us][tsq] : piece_attack(m.piece, tsq, occ);
-    return (attacks & SquareBB[ksq]) ? 1 : 0;
+    // The squares were found with the mover still on fsq, as is the
+    // occupancy above: a piece that stood between its new square and the king
+    // would have been giving check already.
+    return (squares[m.piece] & SquareBB[tsq]) ? 1 : 0;
 }

@@ -57,4 +57,8 @@ move string_to_move(const Board* B, const char* s);
 // What a move's check field holds: the answer of is_check.
 enum { NoCheck = 0, DirectCheck = 1, DiscoveredCheck = 2 };
 
+// The squares from which a piece of each type would attack the opponent's
+// king, for testing many moves of one position.
+void check_squares(const Board* B, std::uint64_t squares[6]);
+int is_check(const Board* B, move m, const std::uint64_t squares[6]);
 int is_check(const Board* B, move m);

@@ -36,48 +36,50 @@ void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si)
     const bool lva_order = mode == MSL_CAPTURES && !board_is_check(B);
     msl->idx = 0;
     msl->count = count;
+    if (count)
+        check_squares(B, msl->check_squares);
 
     for (int i = 0; i < count; ++i) {
-        MoveSortEntry& e = msl->ms[i];
         const move m = list[i];
-        e.m = m;
-        e.see = SeeUnknown;
+        int score, see = SeeUnknown;
         if (move_equal(m, si->tt_move))
-            e.score = TTMoveScore;
+            score = TTMoveScore;
         else if (!is_cop(m))
-            e.score = move_equal(m, si->killer[0]) ? 1999
-                : move_equal(m, si->killer[1])     ? 1998
-                                                   : get_history(B, m);
+            score = move_equal(m, si->killer[0]) ? 1999
+                : move_equal(m, si->killer[1])   ? 1998
+                                                 : get_history(B, m);
         else if (lva_order)
-            e.score = LvaValue[m.piece] + 8 * (VictimValue[m.capture] + VictimValue[m.promotion]);
+            score = LvaValue[m.piece] + 8 * (VictimValue[m.capture] + VictimValue[m.promotion]);
         else {
-            e.see = see_move(B, m);
-            e.score = e.see * 2000 / PawnValue;
+            see = see_move(B, m);
+            score = see * 2000 / PawnValue;
         }
+        msl_set(msl, i, m, score);
+        msl->see[i] = see;
     }
 }
 
-MoveSortEntry* msl_next(const Board* B, MoveSortList* msl)
+move msl_next(const Board* B, MoveSortList* msl)
 {
-    MoveSortEntry* ms = msl->ms;
-    const int idx = msl->idx;
+    std::uint64_t* entry = msl->entry;
+    const int idx = msl->idx, count = msl->count;
     // Selection by exchange: each entry that beats the best so far trades
     // places with it, so among equal scores the one met first keeps its place.
-    // The best so far is held aside and written to ms[idx] once, at the end:
-    // the same exchanges as swapping with ms[idx] every time.
-    const int count = msl->count;
-    MoveSortEntry best = ms[idx];
-    for (int i = idx + 1; i < count; ++i)
-        if (ms[i].score > best.score) {
-            const MoveSortEntry beaten = best;
-            best = ms[i];
-            ms[i] = beaten;
-        }
-    MoveSortEntry* e = &ms[idx];
-    *e = best;
-    e->m.check = is_check(B, e->m);
+    // The best so far is held aside and written to entry[idx] once, at the
+    // end: the same exchanges as swapping with entry[idx] every time.  An
+    // entry beats the best when it is above every word of the best's score.
+    std::uint64_t best = entry[idx];
+    for (int i = idx + 1; i < count; ++i) {
+        const std::uint64_t e = entry[i];
+        const bool beats = std::int64_t(e) > std::int64_t(best | 0xffffffffu);
+        entry[i] = beats ? best : e;
+        best = beats ? e : best;
+    }
+    move m = bits_to_move(std::uint32_t(best & MslMoveMask));
+    m.check = is_check(B, m, msl->check_squares);
+    entry[idx] = (best & ~MslMoveMask) | move_to_bits(m);
     msl->idx = idx + 1;
-    return e;
+    return m;
 }
 
 void history_clear()

@@ -10,30 +10,44 @@ enum { MSL_ALL = 0, MSL_CAPTURES_CHECKS = 1, MSL_CAPTURES = 2 };
 
 constexpr int SeeUnknown = -32767;
 
-struct MoveSortEntry {
-    move m;
-    mutable int see;  // SeeUnknown until msl_init scores by it or msl_see first reads it
-    int score;
-};
-
+// Each entry is one word, so that the selection moves a single register: the
+// score in the high half, where a signed comparison orders by it first, then
+// the entry's place in generation order (the index of its exchange value),
+// then the move.
 struct MoveSortList {
-    MoveSortEntry ms[MAX_MOVES];
+    std::uint64_t entry[MAX_MOVES];
+    int see[MAX_MOVES];  // by generation index; SeeUnknown until scored by it or first read
+    Bitboard check_squares[6];
     int idx;
     int count;
 };
+static_assert(MAX_MOVES <= 256 && MoveBits <= 24, "the generation index takes bits 24 to 31");
+
+constexpr std::uint64_t MslMoveMask = (1u << MoveBits) - 1;
+
+inline void msl_set(MoveSortList* msl, int i, move m, int score)
+{
+    msl->entry[i] = std::uint64_t(std::int64_t(score)) << 32 | std::uint64_t(i) << MoveBits | move_to_bits(m);
+}
+
+inline move msl_move(const MoveSortList* msl, int i) { return bits_to_move(std::uint32_t(msl->entry[i] & MslMoveMask)); }
+inline int msl_score(const MoveSortList* msl, int i) { return int(std::int64_t(msl->entry[i]) >> 32); }
+inline int* msl_see_slot(MoveSortList* msl, int i) { return &msl->see[(msl->entry[i] >> MoveBits) & 0xff]; }
 
 extern int History[2][6][64];
 
 void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si);
-MoveSortEntry* msl_next(const Board* B, MoveSortList* msl);
+// The best remaining move, its check field filled in.
+move msl_next(const Board* B, MoveSortList* msl);
 
-// The exchange value of a handed-out move, computed when it is first read
-// (before the move is played): most moves are searched or pruned without it.
-inline int msl_see(const Board* B, const MoveSortEntry* e)
+// The exchange value of the move handed out last, computed when it is first
+// read (before the move is played): most moves are searched or pruned without it.
+inline int msl_see(const Board* B, MoveSortList* msl)
 {
-    if (e->see == SeeUnknown)
-        e->see = see_move(B, e->m);
-    return e->see;
+    int* see = msl_see_slot(msl, msl->idx - 1);
+    if (*see == SeeUnknown)
+        *see = see_move(B, msl_move(msl, msl->idx - 1));
+    return *see;
 }
 
 void history_clear();

@@ -199,15 +199,14 @@ int move_gain(move m)
 
 // One ply more for a forced reply, a discovered check, or a direct check
 // that does not lose the checking piece.
-bool extends(const Board* B, const MoveSortList* msl, const MoveSortEntry* e)
+bool extends(const Board* B, MoveSortList* msl, move m)
 {
-    return msl->count == 1 || e->m.check == DiscoveredCheck || (e->m.check == DirectCheck && msl_see(B, e) >= 0);
+    return msl->count == 1 || m.check == DiscoveredCheck || (m.check == DirectCheck && msl_see(B, msl) >= 0);
 }
 
-bool is_passer_push(const Board* B, const MoveSortEntry* e)
+bool is_passer_push(const Board* B, MoveSortList* msl, move m)
 {
-    const move m = e->m;
-    if (m.piece != Pawn || msl_see(B, e) < 0)
+    if (m.piece != Pawn || msl_see(B, msl) < 0)
         return false;
     const int us = B->turn, them = opp_color(us), tsq = m.tsq;
     const bool far_half = us == White ? rank(tsq) >= Rank5 : rank(tsq) <= Rank4;
@@ -219,15 +218,14 @@ bool is_passer_push(const Board* B, const MoveSortEntry* e)
 // with a bad record by one ply early in the list and two from the LateMove-th
 // on (castling one).
 constexpr int LateMove = 4;
-int late_move_reduction(const Board* B, const SearchInfo* si, const MoveSortEntry* e, int n)
+int late_move_reduction(const Board* B, const SearchInfo* si, MoveSortList* msl, move m, int n)
 {
-    const move m = e->m;
-    if (move_equal(m, si->killer[0]) || move_equal(m, si->killer[1]) || is_passer_push(B, e))
+    if (move_equal(m, si->killer[0]) || move_equal(m, si->killer[1]) || is_passer_push(B, msl, m))
         return 0;
     if (is_cop(m))
-        return msl_see(B, e) < 0 ? 1 : 0;
+        return msl_see(B, msl) < 0 ? 1 : 0;
     const int h = get_history(B, m);
-    if (h < 0 || (h == 0 && msl_see(B, e) < 0))
+    if (h < 0 || (h == 0 && msl_see(B, msl) < 0))
         return is_castling(m) || n < LateMove ? 1 : 2;
     return 0;
 }
@@ -253,13 +251,13 @@ int search_move(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, b
 // handed out before it loses as much.
 void reward_quiet_best(Board* B, SearchInfo* si, const MoveSortList* msl, int best_idx, int depth)
 {
-    assert(move_equal(si->best, msl->ms[best_idx].m));
+    assert(move_equal(si->best, msl_move(msl, best_idx)));
     const int bonus = depth * depth;
     update_killers(si, si->best);
     history_update(B, si->best, bonus);
     for (int i = 0; i < best_idx; ++i)
-        if (!is_cop(msl->ms[i].m))
-            history_update(B, msl->ms[i].m, -bonus);
+        if (!is_cop(msl_move(msl, i)))
+            history_update(B, msl_move(msl, i), -bonus);
 }
 
 // The root ends the whole search itself once the answer cannot change: a
@@ -340,12 +338,11 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
     const int futility_base = eval + FutilityMargin;
 
     while (alpha < beta && msl.idx < msl.count) {
-        const MoveSortEntry* e = msl_next(B, &msl);
+        const move m = msl_next(B, &msl);
         if (ply == 0 && move_equal(Search.first_root_move, NoMove))
-            Search.first_root_move = e->m;
+            Search.first_root_move = m;
         if (Search.stop)
             return best_score;
-        const move m = e->m;
         si->m = m;
         const int n = msl.idx;
         if (ply == 0 && verbose && Search.nodes > CurrmoveMinNodes)
@@ -354,7 +351,7 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
         // Extension, or futility pruning and late-move reduction.
         si->reduction = 0;
         int new_depth = depth;
-        if (!extends(B, &msl, e)) {
+        if (!extends(B, &msl, m)) {
             new_depth = depth - 1;
             if (futile && !m.check && !in_check) {
                 const int v = futility_base + move_gain(m);
@@ -364,7 +361,7 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
                 }
             }
             if (n > 1)
-                si->reduction = late_move_reduction(B, si, e, n);
+                si->reduction = late_move_reduction(B, si, &msl, m, n);
         }
 
         assert(best_score <= alpha);
@@ -428,10 +425,9 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
     MoveSortList msl;
     msl_init(B, &msl, depth == 0 ? MSL_CAPTURES_CHECKS : MSL_CAPTURES, si);
     while (alpha < beta && msl.idx < msl.count) {
-        const MoveSortEntry* e = msl_next(B, &msl);
+        const move m = msl_next(B, &msl);
         if (Search.stop)
             return best_score;
-        const move m = e->m;
         si->m = m;
 
         // Delta pruning.
@@ -444,7 +440,7 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
         }
         // Losing moves are skipped, except discovered checks and, in check,
         // whatever is needed to find a reply that avoids mate.
-        if (!(msl_see(B, e) >= 0 || m.check == DiscoveredCheck || (in_check && (best_score < -MATE_BOUND || !is_cop(m)))))
+        if (!(msl_see(B, &msl) >= 0 || m.check == DiscoveredCheck || (in_check && (best_score < -MATE_BOUND || !is_cop(m)))))
             continue;
 
         assert(best_score <= alpha);

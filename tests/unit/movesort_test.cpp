@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ std::vector<std::string> generated(const Board* b, const MoveSortList* msl)
 {
     std::vector<std::string> out;
     for (int i = 0; i < msl->count; ++i)
-        out.push_back(coord(b, msl->ms[i].m));
+        out.push_back(coord(b, msl_move(msl, i)));
     return out;
 }
 
@@ -51,16 +52,28 @@ std::vector<std::string> handed_out(const Board* b, MoveSortList* msl)
 {
     std::vector<std::string> out;
     while (msl->idx < msl->count)
-        out.push_back(coord(b, msl_next(b, msl)->m));
+        out.push_back(coord(b, msl_next(b, msl)));
     return out;
 }
 
-const MoveSortEntry* entry(const Board* b, const MoveSortList* msl, const std::string& text)
+// What the list holds for one of its entries.
+struct Entry {
+    move m;
+    int see;
+    int score;
+};
+
+Entry at(MoveSortList* msl, int i)
+{
+    return {msl_move(msl, i), *msl_see_slot(msl, i), msl_score(msl, i)};
+}
+
+std::optional<Entry> entry(const Board* b, MoveSortList* msl, const std::string& text)
 {
     for (int i = 0; i < msl->count; ++i)
-        if (coord(b, msl->ms[i].m) == text)
-            return &msl->ms[i];
-    return nullptr;
+        if (coord(b, msl_move(msl, i)) == text)
+            return at(msl, i);
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------
@@ -86,14 +99,14 @@ TEST_F(MoveSortTest, SelectionByExchange)
         msl->idx = 0;
         msl->count = int(c.scores.size());
         for (std::size_t i = 0; i < c.scores.size(); ++i)
-            msl->ms[i] = {moves[i], 0, c.scores[i]};
+            msl_set(msl, int(i), moves[i], c.scores[i]);
         std::vector<int> order;
         for (std::size_t n = 0; n < c.scores.size(); ++n) {
-            const MoveSortEntry* e = msl_next(b, msl);
-            EXPECT_EQ(e, &msl->ms[n]) << "the entry is returned in place";
+            const move m = msl_next(b, msl);
+            EXPECT_TRUE(move_equal(msl_move(msl, int(n)), m)) << "the entry is handed out in place";
             EXPECT_EQ(msl->idx, int(n + 1));
             for (std::size_t i = 0; i < c.scores.size(); ++i)
-                if (move_equal(e->m, moves[i]))
+                if (move_equal(m, moves[i]))
                     order.push_back(int(i));
         }
         EXPECT_EQ(order, c.order);
@@ -113,8 +126,8 @@ TEST_F(MoveSortTest, AllMovesInGenerationOrder)
     EXPECT_EQ(generated(b, msl), expected);
     EXPECT_EQ(msl->idx, 0);
     for (int i = 0; i < msl->count; ++i) {
-        EXPECT_EQ(msl->ms[i].see, SeeUnknown);
-        EXPECT_EQ(msl->ms[i].score, 0);
+        EXPECT_EQ(at(msl, i).see, SeeUnknown);
+        EXPECT_EQ(at(msl, i).score, 0);
     }
 }
 
@@ -125,8 +138,8 @@ TEST_F(MoveSortTest, CaptureScores)
     MoveSortList* msl = list();
     msl_init(b, msl, MSL_ALL, &si);
     // exd5 wins a pawn (85: 2000), Rxd5 loses 380 (-8941.17 truncated).
-    const MoveSortEntry* pawn = entry(b, msl, "e4d5");
-    const MoveSortEntry* rook = entry(b, msl, "d1d5");
+    const std::optional<Entry> pawn = entry(b, msl, "e4d5");
+    const std::optional<Entry> rook = entry(b, msl, "d1d5");
     ASSERT_TRUE(pawn && rook);
     EXPECT_EQ(pawn->see, 85);
     EXPECT_EQ(pawn->score, 2000);
@@ -147,17 +160,16 @@ TEST_F(MoveSortTest, TableMoveFirstEvenWhenLosing)
 
     si.tt_move = find_move(b, "d1d5");
     msl_init(b, msl, MSL_ALL, &si);
-    const MoveSortEntry* first = msl_next(b, msl);
-    EXPECT_EQ(coord(b, first->m), "d1d5");
-    EXPECT_EQ(first->score, 65534000);
-    EXPECT_EQ(msl_see(b, first), -465);
+    EXPECT_EQ(coord(b, msl_next(b, msl)), "d1d5");
+    EXPECT_EQ(at(msl, 0).score, 65534000);
+    EXPECT_EQ(msl_see(b, msl), -465);
 
     // A quiet table move too, ahead of a winning capture.
     const Board* c = load("4k3/8/8/3n4/4P3/8/8/4K3 w - -");
     si.tt_move = find_move(c, "e1d1");
     msl_init(c, msl, MSL_ALL, &si);
-    EXPECT_EQ(coord(c, msl_next(c, msl)->m), "e1d1");
-    EXPECT_EQ(coord(c, msl_next(c, msl)->m), "e4d5");
+    EXPECT_EQ(coord(c, msl_next(c, msl)), "e1d1");
+    EXPECT_EQ(coord(c, msl_next(c, msl)), "e4d5");
 }
 
 TEST_F(MoveSortTest, KillersAndHistory)
@@ -222,13 +234,13 @@ TEST_F(MoveSortTest, TacticalModesOutsideCheck)
     EXPECT_EQ(entry(b, msl, "b7a8q")->score, 4 + 8 * (2 + 4));
     EXPECT_EQ(entry(b, msl, "b7b8q")->score, 4 + 8 * 4);
     for (int i = 0; i < msl->count; ++i)
-        EXPECT_EQ(msl->ms[i].see, SeeUnknown);
-    const MoveSortEntry* first = msl_next(b, msl);
-    EXPECT_EQ(coord(b, first->m), "b7a8q");
+        EXPECT_EQ(at(msl, i).see, SeeUnknown);
+    const move first = msl_next(b, msl);
+    EXPECT_EQ(coord(b, first), "b7a8q");
     // Computed when the search first reads it, then kept in the entry.
-    EXPECT_EQ(first->see, SeeUnknown);
-    EXPECT_EQ(msl_see(b, first), see_move(b, first->m));
-    EXPECT_EQ(first->see, see_move(b, first->m));
+    EXPECT_EQ(at(msl, 0).see, SeeUnknown);
+    EXPECT_EQ(msl_see(b, msl), see_move(b, first));
+    EXPECT_EQ(at(msl, 0).see, see_move(b, first));
 
     si.killer[0] = find_move(b, "e1c1");
     msl_init(b, msl, MSL_CAPTURES_CHECKS, &si);
@@ -263,9 +275,9 @@ TEST_F(MoveSortTest, EvasionsInEveryMode)
             const std::vector<std::string> got = generated(b, msl);
             EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), c.moves) << c.fen << " mode " << mode;
             for (int i = 0; i < msl->count; ++i)
-                if (is_cop(msl->ms[i].m)) {
-                    EXPECT_EQ(msl->ms[i].see, see_move(b, msl->ms[i].m)) << c.fen << " mode " << mode;
-                    EXPECT_EQ(msl->ms[i].score, msl->ms[i].see * 2000 / 85) << c.fen << " mode " << mode;
+                if (const Entry e = at(msl, i); is_cop(e.m)) {
+                    EXPECT_EQ(e.see, see_move(b, e.m)) << c.fen << " mode " << mode;
+                    EXPECT_EQ(e.score, e.see * 2000 / 85) << c.fen << " mode " << mode;
                 }
         }
     }
@@ -284,18 +296,20 @@ TEST_F(MoveSortTest, HandedOutMovesCarryCheckAndExchange)
     msl_init(b, msl, MSL_ALL, &si);
     bool seen_check = false, seen_loss = false;
     while (msl->idx < msl->count) {
-        const MoveSortEntry* e = msl_next(b, msl);
-        EXPECT_NE(msl_see(b, e), SeeUnknown);
-        const std::string text = coord(b, e->m);
+        const move m = msl_next(b, msl);
+        const int see = msl_see(b, msl);
+        EXPECT_NE(see, SeeUnknown);
+        EXPECT_EQ(int(at(msl, msl->idx - 1).m.check), int(m.check)) << "the list keeps the check field";
+        const std::string text = coord(b, m);
         if (text == "a1a8") {
-            EXPECT_EQ(e->m.check, 1u);
+            EXPECT_EQ(m.check, 1u);
             seen_check = true;
         } else if (text == "f3d4") {
-            EXPECT_EQ(e->see, -340);
-            EXPECT_EQ(e->m.check, 0u);
+            EXPECT_EQ(see, -340);
+            EXPECT_EQ(m.check, 0u);
             seen_loss = true;
         } else if (text == "f3e5") {
-            EXPECT_EQ(e->see, 0);
+            EXPECT_EQ(see, 0);
         }
     }
     EXPECT_TRUE(seen_check);
