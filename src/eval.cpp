@@ -26,8 +26,6 @@ inline PawnEntry* pawn_entry(std::uint64_t kpkey)
     return &PawnCache[kpkey & (std::size(PawnCache) - 1)];
 }
 
-static_assert(EvalCacheBits == 16, "the value takes the bits the index leaves");
-
 // Every accumulation is a 16-bit addition.
 inline void add(std::int16_t& acc, int v) { acc = std::int16_t(acc + v); }
 
@@ -356,14 +354,14 @@ int calc_eval(const Board* B)
     assert(B->initialized && !board_is_check(B));
     const std::uint64_t key = get_key(B);
     std::uint64_t& slot = EvalCache[key & EvalIndexMask];
-    if ((slot & ~EvalIndexMask) == (key & ~EvalIndexMask))
-        return std::int16_t(slot & EvalIndexMask);
+    if ((slot & ~EvalValueMask) == (key & ~EvalValueMask))
+        return std::int16_t(slot & EvalValueMask);
     // The pawn entry loads while the attack sets are completed.
     prefetch(pawn_entry(B->st->kpkey));
     complete_attacks(B);
     const int v = Evaluate(B);
     if (v == std::int16_t(v))
-        slot = (key & ~EvalIndexMask) | std::uint16_t(v);
+        slot = (key & ~EvalValueMask) | std::uint16_t(v);
     return v;
 }
 

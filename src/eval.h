@@ -15,9 +15,13 @@ struct EvalTerms {
 // Many positions come back to the evaluation after the table has lost them.
 // The value depends on the position alone, so a key's value is kept: an entry
 // holds the key's upper 48 bits and the value's 16, at the index of its lower
-// 16 bits.
-constexpr int EvalCacheBits = 16;
+// 15 bits (63 of the 64 bits checked).  A 256 KB cache leaves room in a 512 KB
+// second-level cache for the rest; a larger one hits a little more often but
+// waits longer for memory.
+constexpr int EvalCacheBits = 15;
 constexpr std::uint64_t EvalIndexMask = (std::uint64_t(1) << EvalCacheBits) - 1;
+constexpr std::uint64_t EvalValueMask = 0xffff;
+static_assert(EvalCacheBits <= 16, "the value takes the bits the index leaves");
 extern std::uint64_t EvalCache[std::size_t(1) << EvalCacheBits];
 
 // Starts loading the cached value of `key`, alongside its table slot.
