@@ -5,7 +5,42 @@
 
 #include "platform.h"
 
-TranspositionTable TT = {0, nullptr};
+TranspositionTable TT = {0, nullptr, 0};
+
+namespace {
+
+bool slot_is_empty(const TTEntry& e)
+{
+    static constexpr TTEntry Empty = {};
+    return std::memcmp(&e, &Empty, sizeof e) == 0;
+}
+
+// Takes every slot back to generation 0: a slot of an older generation is
+// emptied, a slot of the current one gets its key back.  A key's lowest bits
+// are its slot's, so the low bits of what a slot stores give its generation.
+void settle_generations()
+{
+    if (!TT.generation)
+        return;
+    for (std::uint64_t i = 0; i < TT.count; ++i) {
+        TTEntry& e = TT.table[i];
+        if (slot_is_empty(e))
+            continue;
+        if (((e.key_type ^ i) & (GenerationSpan - 1)) == TT.generation)
+            e.key_type ^= TT.generation;
+        else
+            e = TTEntry{};
+    }
+    TT.generation = 0;
+}
+
+// The key as a slot of the current generation stores it.
+inline std::uint64_t stored_key(std::uint64_t key)
+{
+    return (key & TTKeyMask) ^ TT.generation;
+}
+
+}  // namespace
 
 bool tt_alloc(std::uint64_t bytes)
 {
@@ -26,6 +61,7 @@ bool tt_alloc(std::uint64_t bytes)
         table = static_cast<TTEntry*>(platform_alloc_table(std::size_t(new_bytes)));
         if (!table)
             return false;
+        settle_generations();
         // What the old table held in the slots both have stays.
         const std::uint64_t kept = count < old ? count : old;
         if (kept)
@@ -34,13 +70,20 @@ bool tt_alloc(std::uint64_t bytes)
     platform_free_table(TT.table, std::size_t(old * sizeof(TTEntry)));
     TT.table = table;
     TT.count = count;
+    if (!count)
+        TT.generation = 0;
     return true;
 }
 
 void tt_clear()
 {
+    if (TT.count >= GenerationSpan && TT.generation + 1 < GenerationSpan) {
+        ++TT.generation;
+        return;
+    }
     if (TT.count)
         std::memset(static_cast<void*>(TT.table), 0, std::size_t(TT.count * sizeof(TTEntry)));
+    TT.generation = 0;
 }
 
 void tt_free()
@@ -48,13 +91,14 @@ void tt_free()
     platform_free_table(TT.table, std::size_t(TT.count * sizeof(TTEntry)));
     TT.table = nullptr;
     TT.count = 0;
+    TT.generation = 0;
 }
 
 TTEntry* tt_find(std::uint64_t key)
 {
     assert(TT.count);
     TTEntry* e = &TT.table[key & (TT.count - 1)];
-    return (e->key_type & TTKeyMask) == (key & TTKeyMask) ? e : nullptr;
+    return (e->key_type & TTKeyMask) == stored_key(key) ? e : nullptr;
 }
 
 void tt_write(std::uint64_t key, int depth, int type, move m, int score, int eval)
@@ -62,9 +106,9 @@ void tt_write(std::uint64_t key, int depth, int type, move m, int score, int eva
     assert(TT.count);
     TTEntry* e = &TT.table[key & (TT.count - 1)];
     // A deeper result for the same position wins.
-    if ((e->key_type & TTKeyMask) == (key & TTKeyMask) && e->depth > depth)
+    if ((e->key_type & TTKeyMask) == stored_key(key) && e->depth > depth)
         return;
-    e->key_type = (key & TTKeyMask) | std::uint64_t(type) << 62;
+    e->key_type = stored_key(key) | std::uint64_t(type) << 62;
     e->eval = std::int16_t(eval);
     e->score = std::int16_t(score);
     const std::uint32_t bits = move_to_bits(m);

@@ -37,9 +37,16 @@ inline move tt_move(const TTEntry* e)
                         | std::uint32_t(e->move_bytes[2]) << 16);
 }
 
+// Clearing the table only starts a new generation: slots are stored with the
+// generation mixed into the key's lowest bits, where every slot of a table of
+// at least GenerationSpan slots has the same index bits as the key itself, so
+// that no slot of an older generation can match a key any more.
+constexpr std::uint64_t GenerationSpan = 256;
+
 struct TranspositionTable {
     std::uint64_t count;
     TTEntry* table;
+    std::uint64_t generation;  // below GenerationSpan, and 0 in tables smaller than that
 };
 
 extern TranspositionTable TT;
@@ -47,6 +54,8 @@ extern TranspositionTable TT;
 // Resizes for a budget of `bytes`; false (and the old table untouched) when the
 // memory cannot be had.
 bool tt_alloc(std::uint64_t bytes);
+// Forgets every entry: afterwards a slot matches only the key whose low 62
+// bits are the generation, as a zeroed slot matches only the key 0.
 void tt_clear();
 void tt_free();
 TTEntry* tt_find(std::uint64_t key);

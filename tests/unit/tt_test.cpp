@@ -142,9 +142,69 @@ TEST_F(TransTable, ResizeKeepsTheLowSlotsAndClearsAddedOnes)
     for (std::uint64_t i = 512; i < 4096; ++i)
         ASSERT_TRUE(slot_is_zero(TT.table[i])) << "slot " << i << " not cleared";
 
+}
+
+// Clearing a table of GenerationSpan slots or more starts a new generation
+// instead of zeroing: nothing written before is found, a resize keeps only
+// the current generation's entries (with their fields), and the clear after
+// the last generation zeroes every slot.  A smaller table is zeroed each time.
+TEST_F(TransTable, ClearingStartsAGeneration)
+{
+    const move m = field_move(G1, F3, Knight, NoPiece, NoPiece, 0, 0);
+    ASSERT_TRUE(tt_alloc(Slot << 12));
+    fill_every_slot();
     tt_clear();
-    EXPECT_EQ(TT.count, 4096u);
-    for (std::uint64_t i = 0; i < 4096; ++i)
+    EXPECT_EQ(TT.generation, 1u);
+    for (std::uint64_t i = 0; i < TT.count; ++i)
+        ASSERT_EQ(tt_find((key_for(i) & ~(TT.count - 1)) | i), nullptr) << "slot " << i << " still found";
+
+    // Keys of slots 7 and 9 in both sizes of the table.
+    const std::uint64_t old_key = (key_for(7) & ~std::uint64_t(8191)) | 7;
+    const std::uint64_t new_key = (key_for(9) & ~std::uint64_t(8191)) | 9;
+    const std::uint64_t other_key = old_key ^ (1ull << 20);
+    tt_write(old_key, 3, Lower, m, 40, 4);
+    tt_clear();
+    tt_write(new_key, 6, Upper, m, -50, 5);
+    EXPECT_EQ(tt_find(old_key), nullptr);
+    ASSERT_NE(tt_find(new_key), nullptr);
+    // The old generation's entry is replaced whatever its depth.
+    tt_write(old_key, 1, Exact, m, 60, 6);
+    ASSERT_NE(tt_find(old_key), nullptr);
+    EXPECT_EQ(int(tt_find(old_key)->depth), 1);
+    tt_write(other_key, 3, Lower, m, 40, 4);  // same slot, other key: replaced again
+
+    ASSERT_TRUE(tt_alloc(Slot << 13));
+    EXPECT_EQ(TT.generation, 0u);
+    const TTEntry* e = tt_find(new_key);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->key_type & TTKeyMask, new_key & TTKeyMask);
+    EXPECT_EQ(tt_type(e), Upper);
+    EXPECT_EQ(int(e->depth), 6);
+    EXPECT_EQ(int(e->score), -50);
+    EXPECT_EQ(int(e->eval), 5);
+    EXPECT_EQ(low24(tt_move(e)), low24(m));
+    ASSERT_NE(tt_find(other_key), nullptr);
+    for (std::uint64_t i = 0; i < TT.count; ++i) {
+        if (i != 9 && i != 7) {
+            ASSERT_TRUE(slot_is_zero(TT.table[i])) << "slot " << i << " of an old generation kept";
+        }
+    }
+
+    for (std::uint64_t n = 1; n < GenerationSpan; ++n) {
+        tt_clear();
+        ASSERT_EQ(TT.generation, n);
+        ASSERT_EQ(tt_find(new_key), nullptr);
+    }
+    tt_clear();
+    EXPECT_EQ(TT.generation, 0u);
+    for (std::uint64_t i = 0; i < TT.count; ++i)
+        ASSERT_TRUE(slot_is_zero(TT.table[i])) << "slot " << i << " not cleared";
+
+    ASSERT_TRUE(tt_alloc(Slot * (GenerationSpan / 2)));
+    tt_write(new_key, 6, Upper, m, -50, 5);
+    tt_clear();
+    EXPECT_EQ(TT.generation, 0u);
+    for (std::uint64_t i = 0; i < TT.count; ++i)
         ASSERT_TRUE(slot_is_zero(TT.table[i])) << "slot " << i << " not cleared";
 }
 
