@@ -749,6 +749,16 @@ int full_see(const Board* B, int fsq, int tsq)
     return swap_list[0];
 }
 
+int see_sign(const Board* B, move m)
+{
+    assert(B->initialized);
+    // Taking a piece worth at least the capturer's: the best the opponent
+    // can do is win the capturer back, so the value is not negative.
+    if (m.capture != NoPiece && m.promotion == NoPiece && SeeValue[m.piece] <= SeeValue[m.capture])
+        return 0;
+    return see_move(B, m);
+}
+
 int see_move(const Board* B, move m)
 {
     assert(B->initialized);

@@ -190,3 +190,6 @@ bool board_is_draw(const Board* B);
 
 int full_see(const Board* B, int fsq, int tsq);
 int see_move(const Board* B, move m);
+// A value of the same sign as see_move's (zero counting as positive), found
+// without the exchange when its sign is plain.
+int see_sign(const Board* B, move m);

@@ -40,13 +40,15 @@ void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si)
 // The best remaining move, its check field filled in.
 move msl_next(const Board* B, MoveSortList* msl);
 
-// The exchange value of the move handed out last, computed when it is first
-// read (before the move is played): most moves are searched or pruned without it.
+// The exchange value of the move handed out last, or one of the same sign
+// (zero counting as positive) when the list did not score by it: the search
+// only asks whether a move loses material.  Computed when first read (before
+// the move is played): most moves are searched or pruned without it.
 inline int msl_see(const Board* B, MoveSortList* msl)
 {
     int* see = msl_see_slot(msl, msl->idx - 1);
     if (*see == SeeUnknown)
-        *see = see_move(B, msl_move(msl, msl->idx - 1));
+        *see = see_sign(B, msl_move(msl, msl->idx - 1));
     return *see;
 }
 

@@ -1,5 +1,5 @@
-// Static exchange evaluation: full_see on two squares and the see_move front
-// end with its shortcut for captures of more valuable pieces.
+// Static exchange evaluation: full_see on two squares, the see_move front
+// end with its shortcut for captures of more valuable pieces, and see_sign.
 
 #include <gtest/gtest.h>
 
@@ -110,6 +110,29 @@ TEST_F(SeeTest, XRaysBehindTheAttackers)
     // A bishop behind a queen on the diagonal: QxP, PxQ, BxP.
     const Board* q = load("4k3/8/5p2/4p3/3Q4/2B5/8/4K3 w - -");
     EXPECT_EQ(full_see(q, sq_of("d4"), sq_of("e5")), 85 - 1100 + 85);
+}
+
+// see_sign answers whether a move loses material exactly as see_move does,
+// for every legal move of positions full of exchanges (equal trades, x-rays,
+// a king among the defenders, en passant, promotions).
+TEST_F(SeeTest, SignAgreesWithTheExchange)
+{
+    const char* const fens[] = {
+        "3rk3/8/8/3p4/5n2/8/3R4/3RK3 w - -",
+        "4k3/3q4/2p5/3p4/8/8/3R4/3RK3 w - -",
+        "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
+        "1n2k3/P1P5/8/3b4/4K3/8/8/8 w - -",
+        "8/8/3k4/3p4/2P1P3/3K4/8/8 b - -",
+    };
+    for (const char* fen : fens) {
+        const Board* b = load(fen);
+        move list[MAX_MOVES];
+        const move* end = gen_legal(b, list);
+        for (const move* m = list; m != end; ++m)
+            EXPECT_EQ(see_sign(b, *m) >= 0, see_move(b, *m) >= 0) << fen << " " << coord(b, *m);
+    }
 }
 
 }  // namespace
