@@ -21,7 +21,7 @@ struct MoveSortList {
     int idx;
     int count;
 };
-static_assert(MAX_MOVES <= 256 && MoveBits <= 24, "the generation index takes bits 24 to 31");
+static_assert(MAX_MOVES == 256 && MoveBits <= 24, "the generation index takes bits 24 to 31");
 
 constexpr std::uint64_t MslMoveMask = (1u << MoveBits) - 1;
 
@@ -32,7 +32,7 @@ inline void msl_set(MoveSortList* msl, int i, move m, int score)
 
 inline move msl_move(const MoveSortList* msl, int i) { return bits_to_move(std::uint32_t(msl->entry[i] & MslMoveMask)); }
 inline int msl_score(const MoveSortList* msl, int i) { return int(std::int64_t(msl->entry[i]) >> 32); }
-inline int* msl_see_slot(MoveSortList* msl, int i) { return &msl->see[(msl->entry[i] >> MoveBits) & 0xff]; }
+inline int* msl_see_slot(MoveSortList* msl, int i) { return &msl->see[(msl->entry[i] >> MoveBits) & (MAX_MOVES - 1)]; }
 
 extern int History[2][6][64];
 
