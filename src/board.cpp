@@ -160,26 +160,7 @@ Bitboard hidden_checkers(const Board* B, int find_pins, int color)
 
 void color_attacks(const Board* B, int c)
 {
-    const Bitboard occ = B->st->occ;
-    const Bitboard(&b)[6] = B->b[c];
-    Bitboard bishops = 0, rooks = 0, queens = 0;
-    for (Bitboard s = b[Bishop]; s;)
-        bishops |= bishop_attack(pop_bit(s), occ);
-    for (Bitboard s = b[Rook]; s;)
-        rooks |= rook_attack(pop_bit(s), occ);
-    for (Bitboard s = b[Queen]; s;) {
-        const int sq = pop_bit(s);
-        queens |= bishop_attack(sq, occ) | rook_attack(sq, occ);
-    }
-    Bitboard(&a)[7] = B->st->attacks[c];
-    a[Pawn] = pawn_attacks_bb(c, b[Pawn]);
-    a[Knight] = knight_attacks_bb(b[Knight]);
-    a[Bishop] = bishops;
-    a[Rook] = rooks;
-    a[Queen] = queens;
-    assert(b[King] == SquareBB[B->king_pos[c]]);
-    a[King] = KingAttacks[B->king_pos[c]];
-    a[NoPiece] = a[Pawn] | a[Knight] | bishops | rooks | queens | a[King];
+    color_attacks_with(B, c, [](int, int, int, Bitboard) {});
 }
 
 void calc_attacks(Board* B)
@@ -205,23 +186,26 @@ Bitboard calc_checkers(const Board* B, int kcolor)
     return king_attackers(B->b, B->st->occ, kcolor, B->king_pos[kcolor]);
 }
 
-// The pins, discovered-check candidates, attacked squares and checkers of the
-// side to move; the opponent's attack sets must be in place.
-static void derive_sets(Board* B)
+// The pins, discovered-check candidates and attacked squares of the side to
+// move, the opponent's attack sets first if they wait.
+void derive_sets(const Board* B)
 {
     GameState* st = B->st;
-    const int s = B->turn;
+    const int s = B->turn, them = opp_color(s);
+    if (!st->attacks[them][NoPiece])
+        color_attacks(B, them);
     st->pinned = hidden_checkers(B, 1, s);
     st->dcheckers = hidden_checkers(B, 0, s);
-    st->attacked = st->attacks[opp_color(s)][NoPiece];
-    st->checkers = (st->attacked & SquareBB[B->king_pos[s]]) ? calc_checkers(B, s) : 0;
+    st->attacked = st->attacks[them][NoPiece];
+    st->sets_ready = true;
 }
 
-// The derived sets of a loaded position, every attack set included.
+// The derived sets and checkers of a loaded position, every attack set included.
 static void complete_state(Board* B)
 {
     calc_attacks(B);
     derive_sets(B);
+    B->st->checkers = calc_checkers(B, B->turn);
 }
 
 // The same after a move, but the attacks of the side to move wait for
@@ -229,9 +213,24 @@ static void complete_state(Board* B)
 // never evaluated (perft's, the table's cut-offs).
 static void complete_state_after_move(Board* B)
 {
-    color_attacks(B, opp_color(B->turn));
-    B->st->attacks[B->turn][NoPiece] = 0;  // not yet computed: a king always attacks something
+    GameState* st = B->st;
+    const int s = B->turn;
+    color_attacks(B, opp_color(s));
+    st->attacks[s][NoPiece] = 0;  // not yet computed: a king always attacks something
     derive_sets(B);
+    st->checkers = (st->attacked & SquareBB[B->king_pos[s]]) ? calc_checkers(B, s) : 0;
+}
+
+// After a move whose check field is exact only the checkers are found, and
+// only when it gives check; the rest waits for complete_attacks and
+// complete_sets.
+static void complete_state_after_searched_move(Board* B, move m)
+{
+    GameState* st = B->st;
+    st->attacks[White][NoPiece] = st->attacks[Black][NoPiece] = 0;
+    st->sets_ready = false;
+    st->checkers = m.check != NoCheck ? calc_checkers(B, B->turn) : 0;
+    assert(st->checkers == calc_checkers(B, B->turn));
 }
 
 void reset_board(Board* B)
@@ -522,7 +521,8 @@ static void prefetch_for_search(std::uint64_t key)
     eval_prefetch(key);
 }
 
-void play(Board* B, move m)
+template <bool Searched>
+static ALWAYS_INLINE void play_move(Board* B, move m)
 {
     assert(B->initialized);
     const int us = B->turn, them = opp_color(us);
@@ -603,17 +603,23 @@ void play(Board* B, move m)
     B->turn = them;
     st->key ^= ZobristTurn;
     // After a null move, a change of castling rights or a double push the
-    // guess was wrong: the right ones load while the derived sets are computed.
+    // guess was wrong: the right ones start loading now.
     if (searching) {
         const std::uint64_t key = get_key(B);
         if (!early || key != guess)
             prefetch_for_search(key);
     }
-    complete_state_after_move(B);
+    if constexpr (Searched)
+        complete_state_after_searched_move(B, m);
+    else
+        complete_state_after_move(B);
     assert(calc_key(B) == B->st->key);
     assert(calc_kpkey(B) == B->st->kpkey);
     assert(psq_ok(B));
 }
+
+void play(Board* B, move m) { play_move<false>(B, m); }
+void play_searched(Board* B, move m) { play_move<true>(B, m); }
 
 void undo(Board* B)
 {

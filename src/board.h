@@ -7,6 +7,7 @@
 
 #include "bitboard.h"
 #include "move.h"
+#include "platform.h"
 #include "psq.h"
 
 // The state stack: a game of 4,095 plies as a GUI sends it, a search of up to
@@ -28,6 +29,7 @@ struct GameState {
     int piece_psq[2];
     int rule50;
     Bitboard attacks[2][7];
+    bool sets_ready;  // pinned, dcheckers and attacked computed
 };
 
 struct Board {
@@ -99,6 +101,7 @@ inline bool can_castle(const Board* B, int side)
 {
     const GameState* st = B->st;
     const int us = B->turn, k = B->king_pos[us];
+    assert(st->sets_ready);
     if (!(st->crights & make_crights(us, side)))
         return false;
     if (side == KingSide)
@@ -145,15 +148,67 @@ Bitboard hidden_checkers(const Board* B, int find_pins, int color);
 void calc_attacks(Board* B);
 void color_attacks(const Board* B, int color);
 
-// The attack sets of the side to move, which play leaves to be computed on
-// first use (attacks[turn][NoPiece] is 0 until then: a king always attacks).
+// The attack sets of colour c, each slider's attacks also shown to
+// seen(piece, line, square, attacks), line being Bishop for its diagonals and
+// Rook for its ranks and files.
+template <class SliderFn>
+ALWAYS_INLINE void color_attacks_with(const Board* B, int c, SliderFn seen)
+{
+    const Bitboard occ = B->st->occ;
+    const Bitboard(&b)[6] = B->b[c];
+    Bitboard bishops = 0, rooks = 0, queens = 0;
+    for (Bitboard s = b[Bishop]; s;) {
+        const int sq = pop_bit(s);
+        const Bitboard a = bishop_attack(sq, occ);
+        seen(Bishop, Bishop, sq, a);
+        bishops |= a;
+    }
+    for (Bitboard s = b[Rook]; s;) {
+        const int sq = pop_bit(s);
+        const Bitboard a = rook_attack(sq, occ);
+        seen(Rook, Rook, sq, a);
+        rooks |= a;
+    }
+    for (Bitboard s = b[Queen]; s;) {
+        const int sq = pop_bit(s);
+        const Bitboard diagonals = bishop_attack(sq, occ), lines = rook_attack(sq, occ);
+        seen(Queen, Bishop, sq, diagonals);
+        seen(Queen, Rook, sq, lines);
+        queens |= diagonals | lines;
+    }
+    Bitboard(&a)[7] = B->st->attacks[c];
+    a[Pawn] = pawn_attacks_bb(c, b[Pawn]);
+    a[Knight] = knight_attacks_bb(b[Knight]);
+    a[Bishop] = bishops;
+    a[Rook] = rooks;
+    a[Queen] = queens;
+    assert(b[King] == SquareBB[B->king_pos[c]]);
+    a[King] = KingAttacks[B->king_pos[c]];
+    a[NoPiece] = a[Pawn] | a[Knight] | bishops | rooks | queens | a[King];
+}
+
+// The attack sets of both sides, which a move leaves to be computed on first
+// use (attacks[c][NoPiece] is 0 until then: a king always attacks).
 inline void complete_attacks(const Board* B)
 {
     assert(B->initialized);
-    if (!B->st->attacks[B->turn][NoPiece])
-        color_attacks(B, B->turn);
+    for (int c = White; c <= Black; ++c)
+        if (!B->st->attacks[c][NoPiece])
+            color_attacks(B, c);
 }
 Bitboard calc_checkers(const Board* B, int kcolor);
+
+void derive_sets(const Board* B);
+
+// The pins, discovered-check candidates and attacked squares that move
+// generation reads: a searched move leaves them to be computed on first use,
+// since a quarter of the positions the search enters generate no move.
+inline void complete_sets(const Board* B)
+{
+    assert(B->initialized);
+    if (!B->st->sets_ready)
+        derive_sets(B);
+}
 
 // The four FEN fields the engine reads (placement, side, castling, en passant);
 // counters and anything after them are ignored.
@@ -185,6 +240,9 @@ void write_fen(const Board* B, char* fen);
 void print_board(const Board* B);
 
 void play(Board* B, move m);
+// play for a move as the move list hands it out, whose check field is exact:
+// only the checkers are found, the other derived sets wait for complete_sets.
+void play_searched(Board* B, move m);
 void undo(Board* B);
 bool board_is_draw(const Board* B);
 

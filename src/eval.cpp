@@ -71,37 +71,97 @@ ALWAYS_INLINE void eval_material(const Board* B, EvalTerms* e)
     }
 }
 
-// Sums are gathered in ints and added to the 16-bit accumulator once: the same
-// result, since every 16-bit addition is taken modulo 2^16 anyway.
-ALWAYS_INLINE void eval_mobility(const Board* B, EvalTerms* e)
-{
-    const GameState* st = B->st;
-    for (int us = White; us <= Black; ++us) {
-        const int them = opp_color(us);
-        const Bitboard area = ~(B->b[us][Pawn] | st->attacks[them][Pawn]);
-        const Bitboard(&b)[6] = B->b[us];
+// The mobility of one side, counted per piece type.  Sums are gathered in
+// ints and added to the 16-bit accumulator once: the same result, since every
+// 16-bit addition is taken modulo 2^16 anyway.
+struct Mobility {
+    Bitboard area;  // squares neither holding our pawns nor attacked by theirs
+    int knights = 0, bishops = 0, rooks = 0, queen_lines = 0, queen_diagonals = 0;
 
-        int knights = 0, rooks = 0, bishops = 0, queen_lines = 0, queen_diagonals = 0;
-        for (Bitboard s = b[Knight]; s;)
-            knights += count_bit_max15(KnightAttacks[pop_bit(s)] & area) - 3;
-        // Rook lines see through our own rooks (batteries), not through queens.
-        const Bitboard rook_occ = st->occ & ~b[Rook];
-        for (Bitboard s = b[Rook]; s;)
-            rooks += count_bit_max15(rook_attack(pop_bit(s), rook_occ) & area) - 5;
-        for (Bitboard s = b[Queen]; s;)
-            queen_lines += count_bit_max15(rook_attack(pop_bit(s), rook_occ) & area) - 5;
-        const Bitboard bishop_occ = st->occ & ~b[Bishop];
-        for (Bitboard s = b[Bishop]; s;)
-            bishops += count_bit_max15(bishop_attack(pop_bit(s), bishop_occ) & area) - 4;
-        for (Bitboard s = b[Queen]; s;)
-            queen_diagonals += count_bit_max15(bishop_attack(pop_bit(s), bishop_occ) & area) - 4;
+    Mobility(const Board* B, int us)
+        : area(~(B->b[us][Pawn] | pawn_attacks_bb(opp_color(us), B->b[opp_color(us)][Pawn])))
+    {
+    }
 
+    // A slider's attacks along one kind of line, as mobility sees them.
+    ALWAYS_INLINE void add_slider(int piece, int line, Bitboard attacks)
+    {
+        const int n = count_bit_max15(attacks & area) - (line == Rook ? 5 : 4);
+        if (piece == Queen)
+            (line == Rook ? queen_lines : queen_diagonals) += n;
+        else
+            (line == Rook ? rooks : bishops) += n;
+    }
+
+    ALWAYS_INLINE void add_to(EvalTerms* e, int us) const
+    {
         for (int phase = Opening; phase <= Endgame; ++phase) {
             const int(&w)[6] = MobilityWeight[phase];
             const int sum = w[Knight] * knights + w[Rook] * rooks + w[Bishop] * bishops
                 + w[Queen] * (queen_lines + queen_diagonals);
             add(phase == Opening ? e->op[us] : e->eg[us], sum);
         }
+    }
+};
+
+// Rook lines see through our own rooks (batteries), not through queens;
+// diagonals through our own bishops.
+ALWAYS_INLINE Bitboard mobility_attacks(const Board* B, int us, int line, int sq)
+{
+    const Bitboard occ = B->st->occ & ~B->b[us][line];
+    return line == Rook ? rook_attack(sq, occ) : bishop_attack(sq, occ);
+}
+
+ALWAYS_INLINE void count_knights(const Board* B, int us, Mobility* m)
+{
+    for (Bitboard s = B->b[us][Knight]; s;)
+        m->knights += count_bit_max15(KnightAttacks[pop_bit(s)] & m->area) - 3;
+}
+
+ALWAYS_INLINE void side_mobility(const Board* B, int us, EvalTerms* e)
+{
+    Mobility m(B, us);
+    count_knights(B, us, &m);
+    const Bitboard(&b)[6] = B->b[us];
+    for (Bitboard s = b[Rook]; s;)
+        m.add_slider(Rook, Rook, mobility_attacks(B, us, Rook, pop_bit(s)));
+    for (Bitboard s = b[Queen]; s;)
+        m.add_slider(Queen, Rook, mobility_attacks(B, us, Rook, pop_bit(s)));
+    for (Bitboard s = b[Bishop]; s;)
+        m.add_slider(Bishop, Bishop, mobility_attacks(B, us, Bishop, pop_bit(s)));
+    for (Bitboard s = b[Queen]; s;)
+        m.add_slider(Queen, Bishop, mobility_attacks(B, us, Bishop, pop_bit(s)));
+    m.add_to(e, us);
+}
+
+ALWAYS_INLINE void eval_mobility(const Board* B, EvalTerms* e)
+{
+    for (int us = White; us <= Black; ++us)
+        side_mobility(B, us, e);
+}
+
+// A side's attack sets and its mobility in one walk over its sliders: a
+// slider's attacks are those mobility counts unless a piece it would see
+// through (our rook on a line, our bishop on a diagonal) blocks it.
+ALWAYS_INLINE void attacks_and_mobility(const Board* B, int us, EvalTerms* e)
+{
+    Mobility m(B, us);
+    count_knights(B, us, &m);
+    color_attacks_with(B, us, [&](int piece, int line, int sq, Bitboard attacks) {
+        m.add_slider(piece, line, (attacks & B->b[us][line]) ? mobility_attacks(B, us, line, sq) : attacks);
+    });
+    m.add_to(e, us);
+}
+
+// The attack sets still missing, computed with the mobility; every other
+// term reads them.
+ALWAYS_INLINE void complete_attacks_with_mobility(const Board* B, EvalTerms* e)
+{
+    for (int us = White; us <= Black; ++us) {
+        if (B->st->attacks[us][NoPiece])
+            side_mobility(B, us, e);
+        else
+            attacks_and_mobility(B, us, e);
     }
 }
 
@@ -328,15 +388,18 @@ void add_eval(EvalTerms* e1, const EvalTerms* e2)
 namespace {
 
 // The terms called directly, so that each copy below has them all in line.
+// The pawns come last, giving their prefetched entry time to arrive: the
+// 16-bit sums wrap, so their order cannot change the total.  The material
+// stays first, since its drawn-ending case sets the sums rather than adding.
 ALWAYS_INLINE int evaluate(const Board* B)
 {
     EvalTerms e = {};
     eval_material(B, &e);
-    eval_mobility(B, &e);
+    complete_attacks_with_mobility(B, &e);
     eval_rooks(B, &e);
-    eval_pawns(B, &e);
     eval_loose(B, &e);
     eval_safety(B, &e);
+    eval_pawns(B, &e);
     return blend(B, &e);
 }
 
@@ -356,9 +419,8 @@ int calc_eval(const Board* B)
     std::uint64_t& slot = EvalCache[key & EvalIndexMask];
     if ((slot & ~EvalValueMask) == (key & ~EvalValueMask))
         return std::int16_t(slot & EvalValueMask);
-    // The pawn entry loads while the attack sets are completed.
+    // The pawn entry loads while the other terms are computed.
     prefetch(pawn_entry(B->st->kpkey));
-    complete_attacks(B);
     const int v = Evaluate(B);
     if (v == std::int16_t(v))
         slot = (key & ~EvalValueMask) | std::uint16_t(v);
@@ -368,7 +430,6 @@ int calc_eval(const Board* B)
 int calc_eval_baseline(const Board* B)
 {
     assert(B->initialized && !board_is_check(B));
-    complete_attacks(B);
     return evaluate_baseline(B);
 }
 

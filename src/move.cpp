@@ -96,7 +96,7 @@ int is_check(const Board* B, move m)
 
 int is_check(const Board* B, move m, const Bitboard squares[6])
 {
-    assert(B->initialized);
+    assert(B->initialized && B->st->sets_ready);
     const int us = B->turn;
     const int ksq = B->king_pos[opp_color(us)];
     const Bitboard occ = B->st->occ;

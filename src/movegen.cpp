@@ -77,6 +77,7 @@ static move* add_piece_moves(const Board* B, int fsq, Bitboard to, move* mlist)
 move* gen_piece_moves(const Board* B, Bitboard targets, move* mlist, bool king_moves)
 {
     const int us = B->turn;
+    assert(B->st->sets_ready);
     assert(!king_moves || !board_is_check(B));
     assert(!(targets & B->all[us]));
     const Bitboard occ = B->st->occ;
@@ -115,6 +116,7 @@ static inline move* add_pawn_move(const Board* B, int fsq, int tsq, Bitboard spe
 
 move* gen_pawn_moves(const Board* B, Bitboard targets, move* mlist, bool sub_promotions)
 {
+    assert(B->st->sets_ready);
     const int us = B->turn, them = opp_color(us);
     const int push = us == White ? 8 : -8;
     const int left = us == White ? 7 : -9;
@@ -160,7 +162,7 @@ move* gen_castling(const Board* B, move* mlist)
 
 move* gen_evasion(const Board* B, move* mlist)
 {
-    assert(board_is_check(B));
+    assert(board_is_check(B) && B->st->sets_ready);
     const int us = B->turn, k = B->king_pos[us];
     const Bitboard checkers = B->st->checkers;
 
@@ -189,7 +191,7 @@ move* gen_evasion(const Board* B, move* mlist)
 
 move* gen_quiet_checks(const Board* B, move* mlist)
 {
-    assert(!board_is_check(B));
+    assert(!board_is_check(B) && B->st->sets_ready);
     const int us = B->turn, ks = B->king_pos[opp_color(us)];
     const Bitboard occ = B->st->occ, empty = ~occ;
 

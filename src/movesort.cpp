@@ -31,6 +31,7 @@ static move* generate(const Board* B, move* list, int mode)
 
 void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si)
 {
+    complete_sets(B);
     move list[MAX_MOVES];
     const int count = int(generate(B, list, mode) - list);
     const bool lva_order = mode == MSL_CAPTURES && !board_is_check(B);

@@ -145,7 +145,7 @@ bool prune_node(Board* B, int alpha, int beta, int* depth, int ply, int eval, Se
     // drops them into the quiescence search.
     const int R = null_move_reduction(B, *depth);
     if (R && (R >= *depth || eval >= beta)) {
-        play(B, NoMove);
+        play_searched(B, NoMove);
         const int s = -search(B, -beta, -alpha, *depth - R, ply + 1, false, si + 1);
         undo(B);
         if (s >= beta) {
@@ -365,7 +365,7 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
         }
 
         assert(best_score <= alpha);
-        play(B, m);
+        play_searched(B, m);
         const int s = search_move(B, alpha, beta, new_depth, ply, is_pv, n == 1, si);
         undo(B);
 
@@ -444,7 +444,7 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
             continue;
 
         assert(best_score <= alpha);
-        play(B, m);
+        play_searched(B, m);
         const int s = -qsearch(B, -beta, -alpha, depth - 1, ply + 1, is_pv, si + 1);
         undo(B);
         if (s > best_score) {
