@@ -81,16 +81,26 @@ move* gen_piece_moves(const Board* B, Bitboard targets, move* mlist, bool king_m
     assert(!king_moves || !board_is_check(B));
     assert(!(targets & B->all[us]));
     const Bitboard occ = B->st->occ;
+    const Bitboard(&b)[6] = B->b[us];
+    Bitboard knights = b[Knight], rq = b[Rook] | b[Queen], bq = b[Bishop] | b[Queen];
+    // Where the evaluation has found this side's attack sets, a piece type
+    // that attacks no target is left out (captures often have none).
+    const Bitboard(&a)[7] = B->st->attacks[us];
+    if (a[NoPiece]) {
+        knights &= (a[Knight] & targets) ? ~Bitboard(0) : 0;
+        rq &= ((a[Rook] & targets) ? ~Bitboard(0) : ~b[Rook]) & ((a[Queen] & targets) ? ~Bitboard(0) : ~b[Queen]);
+        bq &= ((a[Bishop] & targets) ? ~Bitboard(0) : ~b[Bishop]) & ((a[Queen] & targets) ? ~Bitboard(0) : ~b[Queen]);
+    }
 
-    for (Bitboard pieces = B->b[us][Knight]; pieces;) {
+    for (Bitboard pieces = knights; pieces;) {
         const int fsq = pop_bit(pieces);
         mlist = add_piece_moves(B, fsq, KnightAttacks[fsq] & targets, mlist);
     }
-    for (Bitboard pieces = get_RQ(B, us); pieces;) {
+    for (Bitboard pieces = rq; pieces;) {
         const int fsq = pop_bit(pieces);
         mlist = add_piece_moves(B, fsq, rook_attack(fsq, occ) & targets, mlist);
     }
-    for (Bitboard pieces = get_BQ(B, us); pieces;) {
+    for (Bitboard pieces = bq; pieces;) {
         const int fsq = pop_bit(pieces);
         mlist = add_piece_moves(B, fsq, bishop_attack(fsq, occ) & targets, mlist);
     }
