@@ -527,13 +527,13 @@ static ALWAYS_INLINE void play_move(Board* B, move m)
     assert(B->initialized);
     const int us = B->turn, them = opp_color(us);
     // In a search the child's table slot and cached value start loading
-    // before the move is made, from the key it will most likely have.  Perft
+    // before the move is made, from the key it will most likely have (the
+    // search asks for them itself, earlier, for the moves it plays).  Perft
     // has no table and evaluates nothing: it asks for neither, since loads
     // from the cache's untouched pages would each cost a page-table walk.
-    const bool searching = TT.count != 0, early = searching && !move_equal(m, NoMove);
-    const std::uint64_t guess = early ? key_after(B, m) : 0;
-    if (early)
-        prefetch_for_search(guess);
+    const bool searching = TT.count != 0, null = move_equal(m, NoMove);
+    if (searching && !null && !Searched)
+        prefetch_for_search(key_after(B, m));
     // Only what the move updates is carried over: the derived sets are
     // recomputed by the state completion anyway.
     const GameState* prev = B->st;
@@ -604,11 +604,8 @@ static ALWAYS_INLINE void play_move(Board* B, move m)
     st->key ^= ZobristTurn;
     // After a null move, a change of castling rights or a double push the
     // guess was wrong: the right ones start loading now.
-    if (searching) {
-        const std::uint64_t key = get_key(B);
-        if (!early || key != guess)
-            prefetch_for_search(key);
-    }
+    if (searching && (null || st->crights != prev->crights || st->epsq != NoSquare))
+        prefetch_for_search(get_key(B));
     if constexpr (Searched)
         complete_state_after_searched_move(B, m);
     else

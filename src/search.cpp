@@ -180,6 +180,16 @@ void internal_deepening(Board* B, int alpha, int beta, int depth, int ply, bool 
 // ---------------------------------------------------------------------------
 // Per-move decisions
 
+// The child's table slot and cached value start loading as soon as the move
+// is known to be searched: the exchange tests and reductions before it is
+// played leave them more time to arrive than play would.
+inline void prefetch_child(const Board* B, move m)
+{
+    const std::uint64_t key = key_after(B, m);
+    tt_prefetch(key);
+    eval_prefetch(key);
+}
+
 // Futility pruning at the last ply and delta pruning in the quiescence search:
 // a move whose gain cannot lift the evaluation past alpha by this margin is
 // not searched.
@@ -360,9 +370,11 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
                     continue;
                 }
             }
+            prefetch_child(B, m);
             if (n > 1)
                 si->reduction = late_move_reduction(B, si, &msl, m, n);
-        }
+        } else
+            prefetch_child(B, m);
 
         assert(best_score <= alpha);
         play_searched(B, m);
@@ -438,6 +450,7 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
                 continue;
             }
         }
+        prefetch_child(B, m);
         // Losing moves are skipped, except discovered checks and, in check,
         // whatever is needed to find a reply that avoids mate.
         if (!(msl_see(B, &msl) >= 0 || m.check == DiscoveredCheck || (in_check && (best_score < -MATE_BOUND || !is_cop(m)))))
