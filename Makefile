@@ -42,15 +42,16 @@ perft-bench: release
 	@scripts/perft-bench.sh build/pellark
 
 # Speed against another commit, side by side: make bench-compare REF=<commit>
-# (ROUNDS, TARGET, WHAT=bench|perft, INSTR=0 to skip the instruction counts;
-# REF=stockfish times perft 6 against Debian's stockfish).
+# (ROUNDS, TARGET, WHAT=bench|perft, INSTR=0 to skip the instruction counts,
+# SAME_CORE=1 to run each pair at once on one processor; REF=stockfish times
+# perft 6 against Debian's stockfish).
 ROUNDS ?= 5
 TARGET ?= release
 WHAT ?= bench
 INSTR ?= 1
 bench-compare:
 	@test -n "$(REF)" || { echo "usage: make bench-compare REF=<commit>"; exit 2; }
-	@scripts/bench-compare.sh --rounds $(ROUNDS) --target $(TARGET) --what $(WHAT) $(if $(filter 0,$(INSTR)),--no-instr) $(REF)
+	@scripts/bench-compare.sh --rounds $(ROUNDS) --target $(TARGET) --what $(WHAT) $(if $(filter 0,$(INSTR)),--no-instr) $(if $(filter 1,$(SAME_CORE)),--same-core) $(REF)
 
 deps:
 	@scripts/install-deps.sh

@@ -19,6 +19,12 @@
 #                     `position startpos`, `perft 6`, `quit`
 #   --no-instr        skip the instruction counts (valgrind's callgrind on the
 #                     whole run, native targets only; a few minutes each)
+#   --same-core       run the two programs of a round at the same time, both
+#                     pinned to one processor, and compare the processor time
+#                     each used (bench: its own time; perft: user + system).
+#                     On a machine shared with other loads the two then meet
+#                     the same disturbances; run one after the other, the
+#                     same program's times can differ by half.
 #
 # The reference is exported with `git archive` into build/compare/<sha> and
 # built there with its own scripts; the work tree is built in place.  Prints
@@ -28,9 +34,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/targets.sh
 
-rounds=5 target=release what=bench instr=yes ref=
+rounds=5 target=release what=bench instr=yes ref= same_core=no
 while [ $# -gt 0 ]; do
     case "$1" in
+        --same-core) same_core=yes; shift ;;
         --rounds) rounds=$2; shift 2 ;;
         --target) target=$2; shift 2 ;;
         --what) what=$2; shift 2 ;;
@@ -73,9 +80,9 @@ else
     read -r -a ref_cmd <<<"$(target_command "$target")"
 fi
 
-BENCH_COMPARE_TARGET=$target exec python3 - "$what" "$rounds" "$instr" "$root" "$ref_name" "$ref_dir" "$ref_perft" "${#ref_cmd[@]}" "${ref_cmd[@]}" \
+BENCH_COMPARE_TARGET=$target BENCH_COMPARE_SAME_CORE=$same_core exec python3 - "$what" "$rounds" "$instr" "$root" "$ref_name" "$ref_dir" "$ref_perft" "${#ref_cmd[@]}" "${ref_cmd[@]}" \
     "${work_cmd[@]}" <<'EOF'
-import re, statistics, subprocess, sys, time, os, concurrent.futures
+import re, statistics, subprocess, sys, threading, time, os, concurrent.futures
 
 what, rounds, instr, root, ref_name, ref_dir, ref_perft = sys.argv[1:8]
 rounds = int(rounds)
@@ -83,6 +90,30 @@ n = int(sys.argv[8])
 ref_cmd = sys.argv[9:9 + n]
 work_cmd = sys.argv[9 + n:]
 driver = os.path.join(root, "tests/e2e/driver.py")
+
+same_core = os.environ["BENCH_COMPARE_SAME_CORE"] == "yes"
+# The processor both programs share in --same-core mode: the last one allowed.
+shared_cpu = max(os.sched_getaffinity(0))
+
+def launch(full, cwd, stdin):
+    """Runs a command to its end; returns (returncode, stdout, stderr, wall
+    seconds, processor seconds of the command and its children)."""
+    pin = (lambda: os.sched_setaffinity(0, {shared_cpu})) if same_core else None
+    t0 = time.perf_counter()
+    p = subprocess.Popen(full, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         preexec_fn=pin)
+    out, err = [], []
+    readers = [threading.Thread(target=lambda f=f, acc=acc: acc.append(f.read())) for f, acc in ((p.stdout, out), (p.stderr, err))]
+    for t in readers:
+        t.start()
+    if stdin:
+        p.stdin.write(stdin)
+    p.stdin.close()
+    for t in readers:
+        t.join()
+    _, status, usage = os.wait4(p.pid, 0)
+    p.returncode = os.waitstatus_to_exitcode(status)
+    return p.returncode, out[0], err[0], time.perf_counter() - t0, usage.ru_utime + usage.ru_stime
 
 def run(side, wrap=()):
     cmd, cwd = (ref_cmd, ref_dir) if side == "ref" else (work_cmd, root)
@@ -93,9 +124,10 @@ def run(side, wrap=()):
     else:
         full = list(wrap) + cmd
         stdin = ("position startpos\n%s\nquit\n" % perft_line).encode()
-    t0 = time.perf_counter()
-    p = subprocess.run(full, cwd=cwd, input=stdin, capture_output=True)
-    wall = time.perf_counter() - t0
+    code, stdout, stderr, wall, cpu = launch(full, cwd, stdin)
+    if same_core:
+        wall = cpu
+    p = subprocess.CompletedProcess(full, code, stdout, stderr)
     out = p.stdout.decode(errors="replace")
     if p.returncode != 0:
         sys.exit("bench-compare: %s failed (%d):\n%s%s" % (side, p.returncode, out[-2000:], p.stderr.decode()[-2000:]))
@@ -109,14 +141,23 @@ def run(side, wrap=()):
         sys.exit("bench-compare: no perft total from %s" % side)
     return wall, m.group(1), p.stderr.decode()
 
-unit = "bench own time" if what == "bench" else "perft 6 wall time"
-print("bench-compare: %s, %s vs %s, %d rounds" % (unit, "work tree", ref_name, rounds))
+unit = "bench own time" if what == "bench" else "perft 6 " + ("processor time" if same_core else "wall time")
+pairing = "at once on processor %d" % shared_cpu if same_core else "alternating"
+print("bench-compare: %s, %s vs %s, %d rounds, %s" % (unit, "work tree", ref_name, rounds, pairing))
 ratios, totals = [], {}
 for r in range(rounds):
     order = ["ref", "work"] if r % 2 == 0 else ["work", "ref"]
     t = {}
+    if same_core:
+        with concurrent.futures.ThreadPoolExecutor(2) as ex:
+            futures = {side: ex.submit(run, side) for side in order}
+        results = {side: f.result() for side, f in futures.items()}
+    else:
+        results = {}
+        for side in order:
+            results[side] = run(side)
     for side in order:
-        t[side], total, _ = run(side)
+        t[side], total, _ = results[side]
         totals.setdefault(side, total)
     ratios.append(t["work"] / t["ref"])
     print("  round %d: %s %.3f s, work tree %.3f s, ratio %.3f" % (r + 1, ref_name, t["ref"], t["work"], ratios[-1]))
