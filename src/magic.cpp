@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "bitboard.h"
+#include "platform.h"
 
 bool MagicInitialized = false;
 
@@ -12,8 +13,26 @@ int BishopShift[64];
 std::uint64_t* RookBlock[64];
 std::uint64_t* BishopBlock[64];
 
-static std::uint64_t RookTable[102400];
-static std::uint64_t BishopTable[5248];
+constexpr std::size_t RookEntries = 102400, BishopEntries = 5248;
+static_assert((RookEntries + BishopEntries) * sizeof(std::uint64_t) <= LargePageBytes, "both tables fit one large page");
+
+// Lookups land anywhere in the 860 KB of the two tables: in one large page
+// they share one address translation instead of needing one per 4 KB page.
+// The tables sit in a large-page-aligned window of twice that space, of
+// which only the window is ever touched.
+static std::uint64_t TableSpace[2 * LargePageBytes / sizeof(std::uint64_t)];
+static std::uint64_t* RookTable;
+static std::uint64_t* BishopTable;
+
+static void place_tables()
+{
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(TableSpace);
+    const std::uintptr_t aligned = (start + LargePageBytes - 1) & ~std::uintptr_t(LargePageBytes - 1);
+    std::uint64_t* window = TableSpace + (aligned - start) / sizeof(std::uint64_t);
+    platform_prefer_large_pages(window, LargePageBytes);
+    RookTable = window;
+    BishopTable = window + RookEntries;
+}
 
 const std::uint64_t RookMagic[64] = {
     0x0080001020400080ull, 0x0040001000200040ull, 0x0080081000200080ull, 0x0080040800100080ull,
@@ -150,6 +169,7 @@ static void fill_block(int sq, std::uint64_t mask, std::uint64_t magic, int shif
 
 void magic_init()
 {
+    place_tables();
     for (int sq = 0; sq < 64; ++sq) {
         BishopMask[sq] = relevant_mask(sq, BishopDirs);
         BishopShift[sq] = 64 - std::popcount(BishopMask[sq]);

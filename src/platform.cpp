@@ -64,6 +64,8 @@ void platform_free_table(void* table, std::size_t)
     std::free(table);
 }
 
+void platform_prefer_large_pages(void*, std::size_t) {}
+
 #else
 
 int platform_read_stdin(char* buf, int size)
@@ -95,7 +97,7 @@ void platform_init_streams()
 
 namespace {
 
-constexpr std::size_t LargePage = std::size_t(2) << 20;
+constexpr std::size_t LargePage = LargePageBytes;
 
 // Blocks of at least one large page take whole large pages, so the mapping
 // can use them; smaller ones whole ordinary pages.
@@ -136,6 +138,13 @@ void platform_free_table(void* table, std::size_t bytes)
 {
     if (table)
         munmap(table, mapped_size(bytes));
+}
+
+void platform_prefer_large_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes)
+{
+#if defined(MADV_HUGEPAGE)
+    madvise(p, bytes, MADV_HUGEPAGE);
+#endif
 }
 
 #endif

@@ -66,6 +66,12 @@ inline void prefetch(const void* p)
 void* platform_alloc_table(std::size_t bytes);
 void platform_free_table(void* table, std::size_t bytes);
 
+constexpr std::size_t LargePageBytes = std::size_t(2) << 20;
+
+// Asks that the untouched, LargePageBytes-aligned range [p, p + bytes) be
+// backed by large pages where the system offers them; no effect elsewhere.
+void platform_prefer_large_pages(void* p, std::size_t bytes);
+
 // Reads up to `size` bytes of standard input; 0 at end of input or on error.
 int platform_read_stdin(char* buf, int size);
 
