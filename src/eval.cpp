@@ -17,13 +17,25 @@ struct PawnEntry {
     Bitboard passed;
 };
 
-PawnEntry PawnCache[65536];
+constexpr std::size_t PawnEntries = 65536;
+
+// Both caches are read at random, a few times in every evaluation: they share
+// one large page.
+struct Caches {
+    std::uint64_t values[std::size_t(1) << EvalCacheBits];
+    PawnEntry pawns[PawnEntries];
+};
+static_assert(sizeof(Caches) <= LargePageBytes, "the caches fit one large page");
+LargePageSpace CacheSpace;
+Caches* const CacheTables = static_cast<Caches*>(large_page_window(&CacheSpace));
+
+PawnEntry* const PawnCache = CacheTables->pawns;
 bool PawnCacheDirty = true;
 
 // The entry of a king-and-pawn key: its lower 16 bits pick it.
 inline PawnEntry* pawn_entry(std::uint64_t kpkey)
 {
-    return &PawnCache[kpkey & (std::size(PawnCache) - 1)];
+    return &PawnCache[kpkey & (PawnEntries - 1)];
 }
 
 // Every accumulation is a 16-bit addition.
@@ -241,7 +253,7 @@ ALWAYS_INLINE void pawn_structure(const Board* B, PawnEntry* entry)
 ALWAYS_INLINE void eval_pawns(const Board* B, EvalTerms* e)
 {
     if (PawnCacheDirty) {
-        std::memset(PawnCache, 0, sizeof PawnCache);
+        std::memset(PawnCache, 0, PawnEntries * sizeof(PawnEntry));
         PawnCacheDirty = false;
     }
     const std::uint64_t kpkey = B->st->kpkey;
@@ -410,7 +422,7 @@ const auto Evaluate = pick_for_processor(&evaluate_counting, &evaluate_baseline)
 
 }  // namespace
 
-std::uint64_t EvalCache[std::size_t(1) << EvalCacheBits];
+std::uint64_t* const EvalCache = CacheTables->values;
 
 int calc_eval(const Board* B)
 {

@@ -22,7 +22,7 @@ constexpr int EvalCacheBits = 15;
 constexpr std::uint64_t EvalIndexMask = (std::uint64_t(1) << EvalCacheBits) - 1;
 constexpr std::uint64_t EvalValueMask = 0xffff;
 static_assert(EvalCacheBits <= 16, "the value takes the bits the index leaves");
-extern std::uint64_t EvalCache[std::size_t(1) << EvalCacheBits];
+extern std::uint64_t* const EvalCache;  // 2^EvalCacheBits entries
 
 // Starts loading the cached value of `key`, alongside its table slot.
 inline void eval_prefetch(std::uint64_t key)

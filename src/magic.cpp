@@ -16,22 +16,15 @@ std::uint64_t* BishopBlock[64];
 constexpr std::size_t RookEntries = 102400, BishopEntries = 5248;
 static_assert((RookEntries + BishopEntries) * sizeof(std::uint64_t) <= LargePageBytes, "both tables fit one large page");
 
-// Lookups land anywhere in the 860 KB of the two tables: in one large page
-// they share one address translation instead of needing one per 4 KB page.
-// The tables sit in a large-page-aligned window of twice that space, of
-// which only the window is ever touched.
-static std::uint64_t TableSpace[2 * LargePageBytes / sizeof(std::uint64_t)];
+// Lookups land anywhere in the 860 KB of the two tables.
+static LargePageSpace TableSpace;
 static std::uint64_t* RookTable;
 static std::uint64_t* BishopTable;
 
 static void place_tables()
 {
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(TableSpace);
-    const std::uintptr_t aligned = (start + LargePageBytes - 1) & ~std::uintptr_t(LargePageBytes - 1);
-    std::uint64_t* window = TableSpace + (aligned - start) / sizeof(std::uint64_t);
-    platform_prefer_large_pages(window, LargePageBytes);
-    RookTable = window;
-    BishopTable = window + RookEntries;
+    RookTable = static_cast<std::uint64_t*>(large_page_window(&TableSpace));
+    BishopTable = RookTable + RookEntries;
 }
 
 const std::uint64_t RookMagic[64] = {

@@ -72,6 +72,21 @@ constexpr std::size_t LargePageBytes = std::size_t(2) << 20;
 // backed by large pages where the system offers them; no effect elsewhere.
 void platform_prefer_large_pages(void* p, std::size_t bytes);
 
+// Static storage for tables read at random: the LargePageBytes-aligned window
+// of `space` (twice LargePageBytes, never touched outside the window), asked
+// to be backed by one large page, so that every lookup in it shares one
+// address translation.
+struct LargePageSpace {
+    unsigned char bytes[2 * LargePageBytes];
+};
+inline void* large_page_window(LargePageSpace* space)
+{
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(space->bytes);
+    void* window = space->bytes + ((LargePageBytes - start % LargePageBytes) % LargePageBytes);
+    platform_prefer_large_pages(window, LargePageBytes);
+    return window;
+}
+
 // Reads up to `size` bytes of standard input; 0 at end of input or on error.
 int platform_read_stdin(char* buf, int size);
 
