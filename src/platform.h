@@ -15,13 +15,15 @@ constexpr std::size_t TTSlotBytes = 16;
 
 // Index of the lowest set bit of a non-zero 64-bit word.  A 32-bit processor
 // has no 64-bit scan and the compiler would call a library routine for it, so
-// there the two halves are scanned with the 32-bit instruction.
+// there the two halves are scanned with the 32-bit instruction.  The builtins
+// leave a zero word undefined, which spares the test for it that
+// std::countr_zero adds where the processor's scan leaves zero undefined.
 inline int lowest_bit_index(std::uint64_t b)
 {
     if constexpr (sizeof(void*) >= 8)
-        return std::countr_zero(b);
+        return __builtin_ctzll(b);
     const std::uint32_t low = std::uint32_t(b);
-    return low ? std::countr_zero(low) : 32 + std::countr_zero(std::uint32_t(b >> 32));
+    return low ? __builtin_ctz(low) : 32 + __builtin_ctz(std::uint32_t(b >> 32));
 }
 
 // The evaluation counts bits in sets of squares; x86 processors since 2008
