@@ -4,7 +4,7 @@
 
 #include "search.h"
 
-int History[2][6][64];
+int History[2][6 * 64];
 
 static constexpr int TTMoveScore = 65534000;
 static constexpr int LvaValue[6] = {4, 3, 3, 2, 1, 5};
@@ -91,7 +91,7 @@ void history_clear()
 void history_update(const Board* B, move m, int bonus)
 {
     assert(!is_cop(m));
-    int& h = History[B->turn][m.piece][m.tsq];
+    int& h = history_of(B->turn, m);
     h += bonus;
     h = h > 2000 ? 2000 : h < -2000 ? -2000 : h;
 }

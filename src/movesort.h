@@ -34,7 +34,8 @@ inline move msl_move(const MoveSortList* msl, int i) { return bits_to_move(std::
 inline int msl_score(const MoveSortList* msl, int i) { return int(std::int64_t(msl->entry[i]) >> 32); }
 inline int* msl_see_slot(MoveSortList* msl, int i) { return &msl->see[(msl->entry[i] >> MoveBits) & (MAX_MOVES - 1)]; }
 
-extern int History[2][6][64];
+// By side, then piece and destination square as one index (piece * 64 + square).
+extern int History[2][6 * 64];
 
 void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si);
 // The best remaining move, its check field filled in.
@@ -54,10 +55,17 @@ inline int msl_see(const Board* B, MoveSortList* msl)
 
 void history_clear();
 
+// The piece and destination fields side by side (bits 6 to 14) are the
+// history index: one shift and one mask instead of two fields.
+inline int& history_of(int turn, move m)
+{
+    return History[turn][move_to_bits(m) >> 6 & 0x1ff];
+}
+
 inline int get_history(const Board* B, move m)
 {
-    assert(!is_cop(m));
-    return History[B->turn][m.piece][m.tsq];
+    assert(!is_cop(m) && &history_of(B->turn, m) == &History[B->turn][m.piece * 64 + m.tsq]);
+    return history_of(B->turn, m);
 }
 
 void history_update(const Board* B, move m, int bonus);

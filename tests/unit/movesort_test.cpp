@@ -350,7 +350,7 @@ TEST_F(MoveSortTest, HistoryUpdatesAreClamped)
     history_update(b, nf3, 25);
     history_update(b, nf3, 25);
     EXPECT_EQ(get_history(b, nf3), 50);
-    EXPECT_EQ(History[White][Knight][F3], 50);
+    EXPECT_EQ(History[White][Knight * 64 + F3], 50);
     history_update(b, nf3, 1999);
     EXPECT_EQ(get_history(b, nf3), 2000);
     history_update(b, nf3, -25);
@@ -366,14 +366,14 @@ TEST_F(MoveSortTest, HistoryUpdatesAreClamped)
     const move nf6 = find_move(b, "g8f6");
     EXPECT_EQ(get_history(b, nf6), 0);
     history_update(b, nf6, -40);
-    EXPECT_EQ(History[Black][Knight][F6], -40);
-    EXPECT_EQ(History[White][Knight][F3], 1000);
+    EXPECT_EQ(History[Black][Knight * 64 + F6], -40);
+    EXPECT_EQ(History[White][Knight * 64 + F3], 1000);
     undo(b);
     EXPECT_EQ(get_history(b, nf3), 1000);
 
     history_clear();
     EXPECT_EQ(get_history(b, nf3), 0);
-    EXPECT_EQ(History[Black][Knight][F6], 0);
+    EXPECT_EQ(History[Black][Knight * 64 + F6], 0);
 }
 
 }  // namespace
