@@ -3,7 +3,9 @@
 // moves, draws and static exchange evaluation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "bitboard.h"
 #include "move.h"
@@ -150,13 +152,24 @@ void color_attacks(const Board* B, int color);
 
 // The attack sets of colour c, each slider's attacks also shown to
 // seen(piece, line, square, attacks), line being Bishop for its diagonals and
-// Rook for its ranks and files.
-template <class SliderFn>
-ALWAYS_INLINE void color_attacks_with(const Board* B, int c, SliderFn seen)
+// Rook for its ranks and files, and, when given, each knight's to
+// knight_seen(attacks).
+template <class SliderFn, class KnightFn = std::nullptr_t>
+ALWAYS_INLINE void color_attacks_with(const Board* B, int c, SliderFn seen, KnightFn knight_seen = nullptr)
 {
     const Bitboard occ = B->st->occ;
     const Bitboard(&b)[6] = B->b[c];
-    Bitboard bishops = 0, rooks = 0, queens = 0;
+    Bitboard knights = 0, bishops = 0, rooks = 0, queens = 0;
+    // Without a look at each knight the shifted set is cheaper than the walk.
+    if constexpr (std::is_same_v<KnightFn, std::nullptr_t>)
+        knights = knight_attacks_bb(b[Knight]);
+    else
+        for (Bitboard s = b[Knight]; s;) {
+            const Bitboard a = KnightAttacks[pop_bit(s)];
+            knight_seen(a);
+            knights |= a;
+        }
+    assert(knights == knight_attacks_bb(b[Knight]));
     for (Bitboard s = b[Bishop]; s;) {
         const int sq = pop_bit(s);
         const Bitboard a = bishop_attack(sq, occ);
@@ -178,7 +191,7 @@ ALWAYS_INLINE void color_attacks_with(const Board* B, int c, SliderFn seen)
     }
     Bitboard(&a)[7] = B->st->attacks[c];
     a[Pawn] = pawn_attacks_bb(c, b[Pawn]);
-    a[Knight] = knight_attacks_bb(b[Knight]);
+    a[Knight] = knights;
     a[Bishop] = bishops;
     a[Rook] = rooks;
     a[Queen] = queens;

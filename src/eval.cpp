@@ -152,16 +152,18 @@ ALWAYS_INLINE void eval_mobility(const Board* B, EvalTerms* e)
         side_mobility(B, us, e);
 }
 
-// A side's attack sets and its mobility in one walk over its sliders: a
+// A side's attack sets and its mobility in one walk over its pieces: a
 // slider's attacks are those mobility counts unless a piece it would see
 // through (our rook on a line, our bishop on a diagonal) blocks it.
 ALWAYS_INLINE void attacks_and_mobility(const Board* B, int us, EvalTerms* e)
 {
     Mobility m(B, us);
-    count_knights(B, us, &m);
-    color_attacks_with(B, us, [&](int piece, int line, int sq, Bitboard attacks) {
-        m.add_slider(piece, line, (attacks & B->b[us][line]) ? mobility_attacks(B, us, line, sq) : attacks);
-    });
+    color_attacks_with(
+        B, us,
+        [&](int piece, int line, int sq, Bitboard attacks) {
+            m.add_slider(piece, line, (attacks & B->b[us][line]) ? mobility_attacks(B, us, line, sq) : attacks);
+        },
+        [&](Bitboard attacks) { m.knights += count_bit_max15(attacks & m.area) - 3; });
     m.add_to(e, us);
 }
 
