@@ -187,17 +187,23 @@ Bitboard calc_checkers(const Board* B, int kcolor)
 }
 
 // The pins, discovered-check candidates and attacked squares of the side to
-// move, the opponent's attack sets first if they wait.
-void derive_sets(const Board* B)
+// move; the opponent's attack sets must be in place.
+static ALWAYS_INLINE void derive_pins_and_attacked(const Board* B)
 {
     GameState* st = B->st;
-    const int s = B->turn, them = opp_color(s);
-    if (!st->attacks[them][NoPiece])
-        color_attacks(B, them);
+    const int s = B->turn;
     st->pinned = hidden_checkers(B, 1, s);
     st->dcheckers = hidden_checkers(B, 0, s);
-    st->attacked = st->attacks[them][NoPiece];
+    st->attacked = st->attacks[opp_color(s)][NoPiece];
     st->sets_ready = true;
+}
+
+// The same, the opponent's attack sets first if they wait.
+void derive_sets(const Board* B)
+{
+    if (!B->st->attacks[opp_color(B->turn)][NoPiece])
+        color_attacks(B, opp_color(B->turn));
+    derive_pins_and_attacked(B);
 }
 
 // The derived sets and checkers of a loaded position, every attack set included.
@@ -217,7 +223,7 @@ static void complete_state_after_move(Board* B)
     const int s = B->turn;
     color_attacks(B, opp_color(s));
     st->attacks[s][NoPiece] = 0;  // not yet computed: a king always attacks something
-    derive_sets(B);
+    derive_pins_and_attacked(B);
     st->checkers = (st->attacked & SquareBB[B->king_pos[s]]) ? calc_checkers(B, s) : 0;
 }
 
