@@ -63,11 +63,11 @@ void set_square(Board* B, int color, int piece, int sq, bool update)
         st->key ^= ZobristPiece[color][piece][sq];
         if (piece == Pawn || piece == King)
             st->kpkey ^= ZobristPiece[color][piece][sq];
-        const int op = get_psqtab(color, Opening, piece, sq);
-        st->psq[color].op += op;
-        st->psq[color].eg += get_psqtab(color, Endgame, piece, sq);
+        const Eval v = get_psq_pair(color, piece, sq);
+        st->psq[color].op += v.op;
+        st->psq[color].eg += v.eg;
         if (piece != Pawn)
-            st->piece_psq[color] += op;
+            st->piece_psq[color] += v.op;
     }
 }
 
@@ -84,11 +84,11 @@ void clear_square(Board* B, int color, int piece, int sq, bool update)
         st->key ^= ZobristPiece[color][piece][sq];
         if (piece == Pawn || piece == King)
             st->kpkey ^= ZobristPiece[color][piece][sq];
-        const int op = get_psqtab(color, Opening, piece, sq);
-        st->psq[color].op -= op;
-        st->psq[color].eg -= get_psqtab(color, Endgame, piece, sq);
+        const Eval v = get_psq_pair(color, piece, sq);
+        st->psq[color].op -= v.op;
+        st->psq[color].eg -= v.eg;
         if (piece != Pawn)
-            st->piece_psq[color] -= op;
+            st->piece_psq[color] -= v.op;
     }
 }
 

@@ -8,6 +8,7 @@ const int Material[2][7] = {
 };
 
 int PsqTable[2][6][64];
+Eval PsqPair[2][6][64];
 
 static constexpr int Center[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
 static constexpr int KnightRank[8] = {-2, -1, 0, 1, 2, 3, 2, 1};
@@ -44,4 +45,8 @@ void psq_init()
             PsqTable[Opening][p][t] = Material[Opening][p] + e.op;
             PsqTable[Endgame][p][t] = Material[Endgame][p] + e.eg;
         }
+    for (int c = White; c <= Black; ++c)
+        for (int p = Pawn; p <= King; ++p)
+            for (int sq = 0; sq < 64; ++sq)
+                PsqPair[c][p][sq] = {get_psqtab(c, Opening, p, sq), get_psqtab(c, Endgame, p, sq)};
 }

@@ -25,3 +25,13 @@ inline int get_psqtab(int color, int phase, int piece, int sq)
     return PsqTable[phase][piece][color == White ? sq ^ 56 : sq];
 }
 
+// Both phases' values of a piece of a colour on a square, side by side, as
+// making a move adds and removes them: one lookup instead of two mirrored ones.
+extern Eval PsqPair[2][6][64];
+
+inline Eval get_psq_pair(int color, int piece, int sq)
+{
+    assert(PSQInitialized && color_ok(color) && piece_ok(piece) && square_ok(sq));
+    return PsqPair[color][piece][sq];
+}
+
