@@ -59,9 +59,13 @@ bool mate_distance_cut(int* alpha, int* beta, int ply)
 bool probe(Board* B, int beta, int depth, int ply, bool is_pv, bool in_check, bool quiescence,
            SearchInfo* si, int* eval, int* cut)
 {
+    // Evaluated before the table is read, though a hit brings its own value:
+    // the slot the parent asked for arrives meanwhile, and most nodes that
+    // are not cut by the table need the evaluation anyway.
+    const int static_eval = in_check ? -INF : calc_eval(B);
     const TTEntry* e = tt_find(get_key(B));
     if (!e) {
-        *eval = in_check ? -INF : calc_eval(B);
+        *eval = static_eval;
         return false;
     }
     if (quiescence || e->depth > 0)
