@@ -29,6 +29,9 @@ read -r -a extra <<<"${PELLARK_CMAKE_ARGS:-}"
 
 # The release program is built twice: an instrumented copy runs the training
 # (scripts/pgo-train.sh), then the real one is optimised with its profile.
+# The Windows programs are optimised with the same profile (Debian's clang has
+# no profile runtime for them to train with): the code they share with the
+# native program is the same code, counted the same way.
 train_dir=build/cmake-release-train
 profile=$(pwd)/$train_dir/pellark.profdata
 speed_args="-DCMAKE_CXX_COMPILER=clang++ -DPELLARK_LTO=ON"
@@ -40,14 +43,30 @@ configure_args() {
         checked) echo "-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON" ;;
         arm) echo "-DPELLARK_CHECKED=ON -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake" ;;
         arm64) echo "-DPELLARK_CHECKED=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake" ;;
-        win32) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake" ;;
-        win64) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake" ;;
+        win32) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON -DPELLARK_PROFILE=$profile -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake" ;;
+        win64) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON -DPELLARK_PROFILE=$profile -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake" ;;
         asan) echo "-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON -DPELLARK_VARIANT=asan" ;;
         fuzz) echo "-DPELLARK_CHECKED=ON -DPELLARK_VARIANT=fuzz -DCMAKE_CXX_COMPILER=clang++" ;;
     esac
 }
 
-status=0
+# The instrumented native program, and its training run when it is newer than
+# the profile.
+train_profile() {
+    local args
+    read -r -a args <<<"$(configure_args release-train)"
+    if [ -f "$train_dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$train_dir/CMakeCache.txt"; then
+        rm -rf "$train_dir"
+    fi
+    cmake -S . -B "$train_dir" -Wno-dev --no-warn-unused-cli --log-level=WARNING -UPELLARK_SRC_DIR -UPELLARK_UNIT_DIR \
+        "${args[@]}" "${extra[@]}" >/dev/null
+    cmake --build "$train_dir" --parallel "$jobs"
+    if [ ! -f "$profile" ] || [ "$train_dir/pellark" -nt "$profile" ]; then
+        scripts/pgo-train.sh "$train_dir/pellark" "$profile"
+    fi
+}
+
+status=0 trained=no
 for t in "$@"; do
     target_binary "$t" >/dev/null || exit 2
     why=$(build_missing "$t")
@@ -63,24 +82,13 @@ for t in "$@"; do
     dir=build/cmake-$t
     echo "== $t: $(target_binary "$t")"
     # A directory configured for another compiler starts afresh.
-    if [ "$(target_compiler "$t")" = clang++ ]; then
-        dirs=("$dir")
-        [ "$t" != release ] || dirs+=("$train_dir")
-        for d in "${dirs[@]}"; do
-            if [ -f "$d/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$d/CMakeCache.txt"; then
-                rm -rf "$d"
-            fi
-        done
+    if [ "$(target_compiler "$t")" = clang++ ] && [ -f "$dir/CMakeCache.txt" ] \
+        && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$dir/CMakeCache.txt"; then
+        rm -rf "$dir"
     fi
-    if [ "$t" = release ]; then
-        read -r -a args <<<"$(configure_args release-train)"
-        cmake -S . -B "$train_dir" -Wno-dev --no-warn-unused-cli --log-level=WARNING -UPELLARK_SRC_DIR -UPELLARK_UNIT_DIR \
-            "${args[@]}" "${extra[@]}" >/dev/null
-        cmake --build "$train_dir" --parallel "$jobs"
-        if [ ! -f "$profile" ] || [ "$train_dir/pellark" -nt "$profile" ]; then
-            scripts/pgo-train.sh "$train_dir/pellark" "$profile"
-        fi
-    fi
+    case "$t" in
+        release|win32|win64) [ "$trained" = yes ] || { train_profile; trained=yes; } ;;
+    esac
     read -r -a args <<<"$(configure_args "$t")"
     # Configuring every time is cheap and applies changed options; the
     # toolchain is fixed when the directory is first configured.

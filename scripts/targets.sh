@@ -106,8 +106,7 @@ build_missing() {
         command -v "$runtime" >/dev/null 2>&1 || { echo "$runtime not found"; return; }
     fi
     case "$1" in
-        release) tools=(ld.lld llvm-profdata) ;;
-        win32|win64) tools=(ld.lld) ;;
+        release|win32|win64) tools=(ld.lld llvm-profdata) ;;
     esac
     for tool in "${tools[@]}"; do
         clang_tool "$tool" || { echo "$tool not found"; return; }
