@@ -428,8 +428,12 @@ std::uint64_t* const EvalCache = CacheTables->values;
 
 int calc_eval(const Board* B)
 {
-    assert(B->initialized && !board_is_check(B));
-    const std::uint64_t key = get_key(B);
+    return calc_eval(B, get_key(B));
+}
+
+int calc_eval(const Board* B, std::uint64_t key)
+{
+    assert(B->initialized && !board_is_check(B) && key == get_key(B));
     std::uint64_t& slot = EvalCache[key & EvalIndexMask];
     if ((slot & ~EvalValueMask) == (key & ~EvalValueMask))
         return std::int16_t(slot & EvalValueMask);

@@ -31,6 +31,8 @@ inline void eval_prefetch(std::uint64_t key)
 }
 
 int calc_eval(const Board* B);
+// The same, for a caller that holds the position's key already.
+int calc_eval(const Board* B, std::uint64_t key);
 // The same value from the baseline copy, whatever the processor, and without
 // the cache of computed values: the tests compare the two ways.
 int calc_eval_baseline(const Board* B);

@@ -62,8 +62,9 @@ bool probe(Board* B, int beta, int depth, int ply, bool is_pv, bool in_check, bo
     // Evaluated before the table is read, though a hit brings its own value:
     // the slot the parent asked for arrives meanwhile, and most nodes that
     // are not cut by the table need the evaluation anyway.
-    const int static_eval = in_check ? -INF : calc_eval(B);
-    const TTEntry* e = tt_find(get_key(B));
+    const std::uint64_t key = get_key(B);
+    const int static_eval = in_check ? -INF : calc_eval(B, key);
+    const TTEntry* e = tt_find(key);
     if (!e) {
         *eval = static_eval;
         return false;
