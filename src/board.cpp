@@ -92,6 +92,33 @@ void clear_square(Board* B, int color, int piece, int sq, bool update)
     }
 }
 
+// A piece moving to an empty square: both squares' bits flip at once, and the
+// key and the piece-square sums change by the difference of the two squares.
+static ALWAYS_INLINE void move_piece(Board* B, int color, int piece, int from, int to, bool update)
+{
+    assert(B->initialized);
+    assert(square_ok(from) && square_ok(to) && color_ok(color) && piece_ok(piece));
+    assert(B->piece_on[from] == piece && B->piece_on[to] == NoPiece && (B->b[color][piece] & SquareBB[from]));
+    const Bitboard both = SquareBB[from] | SquareBB[to];
+    B->b[color][piece] ^= both;
+    B->all[color] ^= both;
+    B->piece_on[from] = NoPiece;
+    B->piece_on[to] = piece;
+    if (update) {
+        GameState* st = B->st;
+        st->occ ^= both;
+        const std::uint64_t change = ZobristPiece[color][piece][from] ^ ZobristPiece[color][piece][to];
+        st->key ^= change;
+        if (piece == Pawn || piece == King)
+            st->kpkey ^= change;
+        const Eval before = get_psq_pair(color, piece, from), after = get_psq_pair(color, piece, to);
+        st->psq[color].op += after.op - before.op;
+        st->psq[color].eg += after.eg - before.eg;
+        if (piece != Pawn)
+            st->piece_psq[color] += after.op - before.op;
+    }
+}
+
 std::uint64_t calc_key(const Board* B)
 {
     std::uint64_t key = 0;
@@ -567,8 +594,11 @@ static ALWAYS_INLINE void play_move(Board* B, move m)
             st->rule50 = 0;
             clear_square(B, them, m.capture, tsq, true);
         }
-        clear_square(B, us, piece, fsq, true);
-        set_square(B, us, m.promotion != NoPiece ? int(m.promotion) : piece, tsq, true);
+        if (m.promotion != NoPiece) {
+            clear_square(B, us, piece, fsq, true);
+            set_square(B, us, m.promotion, tsq, true);
+        } else
+            move_piece(B, us, piece, fsq, tsq, true);
 
         if (piece == Pawn) {
             st->rule50 = 0;
@@ -587,13 +617,10 @@ static ALWAYS_INLINE void play_move(Board* B, move m)
             } else if (piece == King) {
                 B->king_pos[us] = tsq;
                 st->crights &= ~make_crights(us, KingSide | QueenSide);
-                if (file(tsq) == file(fsq) + 2) {
-                    clear_square(B, us, Rook, H1 + back, true);
-                    set_square(B, us, Rook, F1 + back, true);
-                } else if (file(tsq) == file(fsq) - 2) {
-                    clear_square(B, us, Rook, A1 + back, true);
-                    set_square(B, us, Rook, D1 + back, true);
-                }
+                if (file(tsq) == file(fsq) + 2)
+                    move_piece(B, us, Rook, H1 + back, F1 + back, true);
+                else if (file(tsq) == file(fsq) - 2)
+                    move_piece(B, us, Rook, A1 + back, D1 + back, true);
             }
         }
 
@@ -634,21 +661,21 @@ void undo(Board* B)
         assert(!board_is_check(B));
     else {
         const int fsq = m.fsq, tsq = m.tsq, piece = m.piece;
-        clear_square(B, us, m.promotion != NoPiece ? int(m.promotion) : piece, tsq, false);
-        set_square(B, us, piece, fsq, false);
+        if (m.promotion != NoPiece) {
+            clear_square(B, us, m.promotion, tsq, false);
+            set_square(B, us, piece, fsq, false);
+        } else
+            move_piece(B, us, piece, tsq, fsq, false);
         if (m.capture != NoPiece)
             set_square(B, them, m.capture, tsq, false);
 
         if (piece == King) {
             const int back = us == White ? 0 : 56;
             B->king_pos[us] = fsq;
-            if (file(tsq) == file(fsq) + 2) {
-                clear_square(B, us, Rook, F1 + back, false);
-                set_square(B, us, Rook, H1 + back, false);
-            } else if (file(tsq) == file(fsq) - 2) {
-                clear_square(B, us, Rook, D1 + back, false);
-                set_square(B, us, Rook, A1 + back, false);
-            }
+            if (file(tsq) == file(fsq) + 2)
+                move_piece(B, us, Rook, F1 + back, H1 + back, false);
+            else if (file(tsq) == file(fsq) - 2)
+                move_piece(B, us, Rook, D1 + back, A1 + back, false);
         } else if (m.ep)
             set_square(B, them, Pawn, us == White ? tsq - 8 : tsq + 8, false);
     }
