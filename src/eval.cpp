@@ -287,6 +287,20 @@ ALWAYS_INLINE void eval_pawns(const Board* B, EvalTerms* e)
     }
 }
 
+// What a loose piece or pawn costs: a thirty-second of its value and a fixed
+// part, by phase.
+struct LooseCost {
+    int op[7], eg[7];
+};
+constexpr LooseCost Loose = [] {
+    LooseCost c{};
+    for (int p = Pawn; p <= NoPiece; ++p) {
+        c.op[p] = Material[Opening][p] / 32 + 5;
+        c.eg[p] = Material[Endgame][p] / 32 + 10;
+    }
+    return c;
+}();
+
 ALWAYS_INLINE void eval_loose(const Board* B, EvalTerms* e)
 {
     const GameState* st = B->st;
@@ -299,8 +313,8 @@ ALWAYS_INLINE void eval_loose(const Board* B, EvalTerms* e)
         int op = 0, eg = 0;
         while (loose) {
             const int p = B->piece_on[pop_bit(loose)];
-            op -= Material[Opening][p] / 32 + 5;
-            eg -= Material[Endgame][p] / 32 + 10;
+            op -= Loose.op[p];
+            eg -= Loose.eg[p];
         }
         add(e->op[us], op);
         add(e->eg[us], eg);

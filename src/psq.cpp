@@ -2,11 +2,6 @@
 
 bool PSQInitialized = false;
 
-const int Material[2][7] = {
-    {PawnValue, 340, 340, 550, 1100, 0, 0},
-    {100, 340, 340, 550, 1100, 0, 0},
-};
-
 int PsqTable[2][6][64];
 Eval PsqPair[2][6][64];
 

@@ -12,7 +12,10 @@ struct Eval {
 constexpr int PawnValue = 85;
 
 extern bool PSQInitialized;
-extern const int Material[2][7];
+inline constexpr int Material[2][7] = {
+    {PawnValue, 340, 340, 550, 1100, 0, 0},
+    {100, 340, 340, 550, 1100, 0, 0},
+};
 extern int PsqTable[2][6][64];
 
 void psq_init();
