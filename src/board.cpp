@@ -50,6 +50,20 @@ void zobrist_init()
         key = rng.next();
 }
 
+// What a piece arriving, leaving or moving changes in the state besides the
+// sets: the keys by `key_change` (the king-and-pawn key for kings and pawns),
+// the piece-square sums by `delta` (the non-pawn sum for pieces).
+static ALWAYS_INLINE void account(GameState* st, int color, int piece, std::uint64_t key_change, Eval delta)
+{
+    st->key ^= key_change;
+    if (piece == Pawn || piece == King)
+        st->kpkey ^= key_change;
+    st->psq[color].op += delta.op;
+    st->psq[color].eg += delta.eg;
+    if (piece != Pawn)
+        st->piece_psq[color] += delta.op;
+}
+
 void set_square(Board* B, int color, int piece, int sq, bool update)
 {
     assert(B->initialized);
@@ -60,14 +74,7 @@ void set_square(Board* B, int color, int piece, int sq, bool update)
     if (update) {
         GameState* st = B->st;
         st->occ |= SquareBB[sq];
-        st->key ^= ZobristPiece[color][piece][sq];
-        if (piece == Pawn || piece == King)
-            st->kpkey ^= ZobristPiece[color][piece][sq];
-        const Eval v = get_psq_pair(color, piece, sq);
-        st->psq[color].op += v.op;
-        st->psq[color].eg += v.eg;
-        if (piece != Pawn)
-            st->piece_psq[color] += v.op;
+        account(st, color, piece, ZobristPiece[color][piece][sq], get_psq_pair(color, piece, sq));
     }
 }
 
@@ -81,14 +88,8 @@ void clear_square(Board* B, int color, int piece, int sq, bool update)
     if (update) {
         GameState* st = B->st;
         st->occ &= ~SquareBB[sq];
-        st->key ^= ZobristPiece[color][piece][sq];
-        if (piece == Pawn || piece == King)
-            st->kpkey ^= ZobristPiece[color][piece][sq];
         const Eval v = get_psq_pair(color, piece, sq);
-        st->psq[color].op -= v.op;
-        st->psq[color].eg -= v.eg;
-        if (piece != Pawn)
-            st->piece_psq[color] -= v.op;
+        account(st, color, piece, ZobristPiece[color][piece][sq], {-v.op, -v.eg});
     }
 }
 
@@ -107,15 +108,9 @@ static ALWAYS_INLINE void move_piece(Board* B, int color, int piece, int from, i
     if (update) {
         GameState* st = B->st;
         st->occ ^= both;
-        const std::uint64_t change = ZobristPiece[color][piece][from] ^ ZobristPiece[color][piece][to];
-        st->key ^= change;
-        if (piece == Pawn || piece == King)
-            st->kpkey ^= change;
         const Eval before = get_psq_pair(color, piece, from), after = get_psq_pair(color, piece, to);
-        st->psq[color].op += after.op - before.op;
-        st->psq[color].eg += after.eg - before.eg;
-        if (piece != Pawn)
-            st->piece_psq[color] += after.op - before.op;
+        account(st, color, piece, ZobristPiece[color][piece][from] ^ ZobristPiece[color][piece][to],
+                {after.op - before.op, after.eg - before.eg});
     }
 }
 
@@ -585,7 +580,7 @@ static ALWAYS_INLINE void play_move(Board* B, move m)
     st->last_move = m;
     st->rule50 += 1;
 
-    if (move_equal(m, NoMove)) {
+    if (null) {
         assert(!prev->checkers);  // the position the null move is made in
         st->epsq = NoSquare;
     } else {

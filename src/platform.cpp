@@ -97,13 +97,11 @@ void platform_init_streams()
 
 namespace {
 
-constexpr std::size_t LargePage = LargePageBytes;
-
 // Blocks of at least one large page take whole large pages, so the mapping
 // can use them; smaller ones whole ordinary pages.
 std::size_t mapped_size(std::size_t bytes)
 {
-    const std::size_t unit = bytes >= LargePage ? LargePage : std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t unit = bytes >= LargePageBytes ? LargePageBytes : std::size_t(sysconf(_SC_PAGESIZE));
     return (bytes + unit - 1) / unit * unit;
 }
 
@@ -114,20 +112,20 @@ void* platform_alloc_table(std::size_t bytes)
     const std::size_t size = mapped_size(bytes);
     if (size < bytes)
         return nullptr;
-    if (size < LargePage) {
+    if (size < LargePageBytes) {
         void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         return p == MAP_FAILED ? nullptr : p;
     }
     // Map one large page more than needed and give back the unaligned ends.
-    if (size + LargePage < size)
+    if (size + LargePageBytes < size)
         return nullptr;
-    void* p = mmap(nullptr, size + LargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = mmap(nullptr, size + LargePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
-    const std::uintptr_t start = std::uintptr_t(p), aligned = (start + LargePage - 1) & ~std::uintptr_t(LargePage - 1);
+    const std::uintptr_t start = std::uintptr_t(p), aligned = (start + LargePageBytes - 1) & ~std::uintptr_t(LargePageBytes - 1);
     if (aligned > start)
         munmap(p, aligned - start);
-    munmap(reinterpret_cast<void*>(aligned + size), start + LargePage - aligned);
+    munmap(reinterpret_cast<void*>(aligned + size), start + LargePageBytes - aligned);
 #if defined(MADV_HUGEPAGE)
     madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
 #endif
