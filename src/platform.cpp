@@ -53,15 +53,55 @@ void platform_init_streams()
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
-// Large pages need a privilege ordinary users lack, so ordinary pages it is.
+namespace {
+
+// Large pages need the "lock pages in memory" right, which an account holds
+// only when its administrator grants it; asked for once.
+bool may_lock_pages()
+{
+    static const bool granted = [] {
+        HANDLE token;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+            return false;
+        TOKEN_PRIVILEGES wanted = {};
+        wanted.PrivilegeCount = 1;
+        wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        // AdjustTokenPrivileges succeeds even when it grants nothing; only the
+        // last error tells.
+        const bool ok = LookupPrivilegeValueA(nullptr, "SeLockMemoryPrivilege", &wanted.Privileges[0].Luid)
+            && AdjustTokenPrivileges(token, FALSE, &wanted, 0, nullptr, nullptr)
+            && GetLastError() == ERROR_SUCCESS;
+        CloseHandle(token);
+        return ok;
+    }();
+    return granted;
+}
+
+void* alloc_large_pages(std::size_t bytes)
+{
+    const std::size_t unit = GetLargePageMinimum();
+    if (!unit || bytes < unit || !may_lock_pages())
+        return nullptr;
+    const std::size_t size = (bytes + unit - 1) / unit * unit;
+    if (size < bytes)
+        return nullptr;
+    return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE);
+}
+
+}  // namespace
+
+// Both kinds of block come zeroed from VirtualAlloc and go back the same way.
 void* platform_alloc_table(std::size_t bytes)
 {
-    return std::calloc(1, bytes);
+    if (void* p = alloc_large_pages(bytes))
+        return p;
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
 void platform_free_table(void* table, std::size_t)
 {
-    std::free(table);
+    if (table)
+        VirtualFree(table, 0, MEM_RELEASE);
 }
 
 void platform_prefer_large_pages(void*, std::size_t) {}
