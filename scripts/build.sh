@@ -29,9 +29,10 @@ read -r -a extra <<<"${PELLARK_CMAKE_ARGS:-}"
 
 # The release program is built twice: an instrumented copy runs the training
 # (scripts/pgo-train.sh), then the real one is optimised with its profile.
-# The Windows programs are optimised with the same profile (Debian's clang has
-# no profile runtime for them to train with): the code they share with the
-# native program is the same code, counted the same way.
+# The ARM and Windows programs are optimised with the same profile (they cannot
+# train here: Debian's clang has no profile runtime for Windows, and qemu would
+# take minutes): the code they share with the native program is the same code,
+# counted the same way.
 train_dir=build/cmake-release-train
 profile=$(pwd)/$train_dir/pellark.profdata
 speed_args="-DCMAKE_CXX_COMPILER=clang++ -DPELLARK_LTO=ON"
@@ -41,7 +42,7 @@ configure_args() {
         release) echo "-DPELLARK_CHECKED=OFF $speed_args -DPELLARK_PROFILE=$profile" ;;
         release-train) echo "-DPELLARK_CHECKED=OFF $speed_args -DPELLARK_PROFILE=generate" ;;
         checked) echo "-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON" ;;
-        arm) echo "-DPELLARK_CHECKED=ON -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake" ;;
+        arm) echo "-DPELLARK_CHECKED=ON -DPELLARK_LTO=ON -DPELLARK_PROFILE=$profile -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake" ;;
         arm64) echo "-DPELLARK_CHECKED=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake" ;;
         win32) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON -DPELLARK_PROFILE=$profile -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake" ;;
         win64) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON -DPELLARK_PROFILE=$profile -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake" ;;
@@ -87,7 +88,7 @@ for t in "$@"; do
         rm -rf "$dir"
     fi
     case "$t" in
-        release|win32|win64) [ "$trained" = yes ] || { train_profile; trained=yes; } ;;
+        release|arm|win32|win64) [ "$trained" = yes ] || { train_profile; trained=yes; } ;;
     esac
     read -r -a args <<<"$(configure_args "$t")"
     # Configuring every time is cheap and applies changed options; the

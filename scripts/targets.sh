@@ -79,7 +79,7 @@ target_compiler() {
         release) echo clang++ ;;
         checked|asan) echo g++ ;;
         fuzz) echo clang++ ;;
-        arm) echo arm-linux-gnueabihf-g++ ;;
+        arm) echo clang++ ;;
         arm64) echo aarch64-linux-gnu-g++ ;;
         win32|win64) echo clang++ ;;
     esac
@@ -89,6 +89,7 @@ target_compiler() {
 # the target's clang build links with, if any.
 target_runtime() {
     case "$1" in
+        arm) echo arm-linux-gnueabihf-g++ ;;
         win32) echo i686-w64-mingw32-g++ ;;
         win64) echo x86_64-w64-mingw32-g++ ;;
     esac
@@ -106,7 +107,7 @@ build_missing() {
         command -v "$runtime" >/dev/null 2>&1 || { echo "$runtime not found"; return; }
     fi
     case "$1" in
-        release|win32|win64) tools=(ld.lld llvm-profdata) ;;
+        release|arm|win32|win64) tools=(ld.lld llvm-profdata) ;;
     esac
     for tool in "${tools[@]}"; do
         clang_tool "$tool" || { echo "$tool not found"; return; }
