@@ -43,7 +43,7 @@ configure_args() {
         release-train) echo "-DPELLARK_CHECKED=OFF $speed_args -DPELLARK_PROFILE=generate" ;;
         checked) echo "-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON" ;;
         arm) echo "-DPELLARK_CHECKED=ON -DPELLARK_LTO=ON -DPELLARK_PROFILE=$profile -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake" ;;
-        arm64) echo "-DPELLARK_CHECKED=OFF -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake" ;;
+        arm64) echo "-DPELLARK_CHECKED=OFF -DPELLARK_LTO=ON -DPELLARK_PROFILE=$profile -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake" ;;
         win32) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON -DPELLARK_PROFILE=$profile -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake" ;;
         win64) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON -DPELLARK_PROFILE=$profile -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake" ;;
         asan) echo "-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON -DPELLARK_VARIANT=asan" ;;
@@ -88,7 +88,7 @@ for t in "$@"; do
         rm -rf "$dir"
     fi
     case "$t" in
-        release|arm|win32|win64) [ "$trained" = yes ] || { train_profile; trained=yes; } ;;
+        release|arm|arm64|win32|win64) [ "$trained" = yes ] || { train_profile; trained=yes; } ;;
     esac
     read -r -a args <<<"$(configure_args "$t")"
     # Configuring every time is cheap and applies changed options; the

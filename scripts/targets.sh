@@ -80,7 +80,7 @@ target_compiler() {
         checked|asan) echo g++ ;;
         fuzz) echo clang++ ;;
         arm) echo clang++ ;;
-        arm64) echo aarch64-linux-gnu-g++ ;;
+        arm64) echo clang++ ;;
         win32|win64) echo clang++ ;;
     esac
 }
@@ -90,6 +90,7 @@ target_compiler() {
 target_runtime() {
     case "$1" in
         arm) echo arm-linux-gnueabihf-g++ ;;
+        arm64) echo aarch64-linux-gnu-g++ ;;
         win32) echo i686-w64-mingw32-g++ ;;
         win64) echo x86_64-w64-mingw32-g++ ;;
     esac
@@ -107,7 +108,7 @@ build_missing() {
         command -v "$runtime" >/dev/null 2>&1 || { echo "$runtime not found"; return; }
     fi
     case "$1" in
-        release|arm|win32|win64) tools=(ld.lld llvm-profdata) ;;
+        release|arm|arm64|win32|win64) tools=(ld.lld llvm-profdata) ;;
     esac
     for tool in "${tools[@]}"; do
         clang_tool "$tool" || { echo "$tool not found"; return; }
