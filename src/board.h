@@ -150,6 +150,18 @@ Bitboard hidden_checkers(const Board* B, int find_pins, int color);
 void calc_attacks(Board* B);
 void color_attacks(const Board* B, int color);
 
+// color_attacks_with's consistency checks live outside the template: a failed
+// check names its function, and there a lambda argument's type name would
+// carry the build's source path into the program.
+inline void check_knight_walk([[maybe_unused]] Bitboard walked, [[maybe_unused]] Bitboard knights)
+{
+    assert(walked == knight_attacks_bb(knights));
+}
+inline void check_king_square([[maybe_unused]] const Board* B, [[maybe_unused]] int c)
+{
+    assert(B->b[c][King] == SquareBB[B->king_pos[c]]);
+}
+
 // The attack sets of colour c, each slider's attacks also shown to
 // seen(piece, line, square, attacks), line being Bishop for its diagonals and
 // Rook for its ranks and files, and, when given, each knight's to
@@ -169,7 +181,7 @@ ALWAYS_INLINE void color_attacks_with(const Board* B, int c, SliderFn seen, Knig
             knight_seen(a);
             knights |= a;
         }
-    assert(knights == knight_attacks_bb(b[Knight]));
+    check_knight_walk(knights, b[Knight]);
     for (Bitboard s = b[Bishop]; s;) {
         const int sq = pop_bit(s);
         const Bitboard a = bishop_attack(sq, occ);
@@ -195,7 +207,7 @@ ALWAYS_INLINE void color_attacks_with(const Board* B, int c, SliderFn seen, Knig
     a[Bishop] = bishops;
     a[Rook] = rooks;
     a[Queen] = queens;
-    assert(b[King] == SquareBB[B->king_pos[c]]);
+    check_king_square(B, c);
     a[King] = KingAttacks[B->king_pos[c]];
     a[NoPiece] = a[Pawn] | a[Knight] | bishops | rooks | queens | a[King];
 }
