@@ -76,12 +76,8 @@ target_eol() {
 # target_compiler NAME: the compiler the target's build needs.
 target_compiler() {
     case "$1" in
-        release) echo clang++ ;;
         checked|asan) echo g++ ;;
-        fuzz) echo clang++ ;;
-        arm) echo clang++ ;;
-        arm64) echo clang++ ;;
-        win32|win64) echo clang++ ;;
+        release|fuzz|arm|arm64|win32|win64) echo clang++ ;;
     esac
 }
 
