@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # ARM 64-bit Linux (aarch64): boards, and Android terminals.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(PELLARK_LINUX_TRIPLE aarch64-linux-gnu)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A statically linked Linux program for the processor named by
 # CMAKE_SYSTEM_PROCESSOR, compiled by clang for the target PELLARK_LINUX_TRIPLE
 # with the C and C++ runtimes of Debian's cross GCC for it (which clang finds

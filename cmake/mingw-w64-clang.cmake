@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Windows console programs compiled by clang for the mingw-w64 target named by
 # PELLARK_MINGW_TRIPLE, with the C and C++ runtimes of Debian's mingw-w64 GCC
 # (its headers, libstdc++ and libgcc) and lld as the linker.  Clang does not

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # 64-bit Windows console program (clang for mingw-w64).
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(PELLARK_MINGW_TRIPLE x86_64-w64-mingw32)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Speed of the work tree against a reference commit, run side by side.
 #
 #   scripts/bench-compare.sh [options] REF

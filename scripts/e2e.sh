@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays every conversation in tests/e2e/cases against every target that is
 # built and can be run here (see scripts/targets.sh), the targets side by side.
 #

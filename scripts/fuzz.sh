@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command-stream fuzzer (tests/fuzz/fuzz_commands.cpp): libFuzzer with
 # AddressSanitizer and UndefinedBehaviorSanitizer, consistency checks on
 # (the fuzz variant of scripts/build.sh, in build/cmake-fuzz).

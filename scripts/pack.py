@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a release archive whose bytes depend only on the files it holds.
 
 Usage:

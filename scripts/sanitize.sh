@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the engine and the unit tests with AddressSanitizer (with
 # LeakSanitizer) and UndefinedBehaviorSanitizer, consistency checks on (the
 # asan variant of scripts/build.sh), then runs the unit tests and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Speed of every program, as the README's table gives it: bench nodes per
 # second (the program's own `time = `) and perft leaves per second (`perft 6`
 # from the start position, the program's own `time(ms) = `), each the median of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 64-bit square sets, the bit primitives on them and the constant tables of
 // squares, lines and attack patterns built once at start.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Core enumerations (colour, piece, square, rank, file, phase) and the helpers
 // that convert between them; the validity predicates the consistency checks use.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The packed move value, its text forms, reading a move sent by the interface,
 // and the gives-check test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The moves of one search node in the order the search tries them: generation by
 // mode, ordering scores, lazy selection; the history table and killer updates.
 #pragma once

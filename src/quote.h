@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input text as a diagnostic quotes it: printable ASCII as it is, a backslash
 // doubled, every other byte as \xNN, so that control bytes and escape
 // sequences sent to the engine never reach a terminal or a GUI's log raw.

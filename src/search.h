@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alpha-beta and quiescence search with the search-control state, and the
 // iterative-deepening driver behind "go" and the benchmark.
 #pragma once

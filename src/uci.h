@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's front end: start-up, the command loop, input read during a
 // search, the position commands and the benchmark.
 #pragma once

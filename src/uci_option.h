@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's UCI options, kept as text the way the protocol carries them.
 #pragma once
 

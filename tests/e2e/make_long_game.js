@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the long-game conversation: tests/e2e/cases/long-game.moves, a legal
 // game of 4,000 plies from the start position, and
 // tests/e2e/cases/long-game.txt, which plays it the way a GUI does (the whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer harness: one input is the whole standard input of one engine
 // session.  The bytes go into an in-memory file that takes the place of file
 // descriptor 0 (the pipe a GUI would use: the engine reads fd 0 itself) while

@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in engine for the referee's own tests: it speaks enough UCI to play
 // (legal moves chosen with chess.js) and misbehaves in the way its first
 // argument names, at its Nth "go" (second argument, default 1):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bit primitives and the constant square-set tables.
 #include <gtest/gtest.h>
 

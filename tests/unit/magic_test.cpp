@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Magic sliding attacks checked against a plain ray walk for every square and
 // every occupancy of its relevant squares.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move text in both forms, reading the coordinate text an interface sends, and
 // the gives-check test.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How diagnostics quote the input they copy.
 
 #include <gtest/gtest.h>

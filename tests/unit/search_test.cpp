@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The legality test for moves read back from the transposition table: a slot
 // may hold a move of another position with the same key, so the test must
 // accept exactly the position's own legal moves, with their check flags.

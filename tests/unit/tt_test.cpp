@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transposition table: sizing, keeping and clearing slots on a resize, the
 // replacement rule, key aliasing and the mate-distance conversions.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A scriptable stand-in engine for checking the conversation driver.
 
 Each input line is a command:

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that the conversation driver passes what it should and catches what
 it should, by playing small conversations against fake_engine.py."""
 
