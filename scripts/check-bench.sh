@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the bench signature: runs `bench` on a target and compares its output,
 # with the time fields masked, with tests/e2e/bench-expected.txt.
 #
@@ -8,8 +9,9 @@
 #   scripts/check-bench.sh --all [NAME...]              every target (scripts/targets.sh)
 #   scripts/check-bench.sh --update COMMAND...          write the expected file instead
 #
-# The engine's stdin stays open and empty until the line starting `nodes = `
-# has appeared; then it is closed and the engine must exit with status 0.
+# The engine's stdin is closed from the start, as when a script or CI system
+# runs `pellark bench </dev/null`: the benchmark must still run to its end,
+# after which the engine sees the end of input and must exit with status 0.
 # Masked: `time <int>` and `nps <int>` in info lines become `time T` and
 # `nps N`; `time = <number>` and `nps = <number>` become `time = T`, `nps = N`.
 # A missing or empty expected file is a failure, and so is a README whose
@@ -31,7 +33,7 @@ mask() {
 run_bench() {
     local out=$1 eol=$2
     shift 2
-    python3 tests/e2e/driver.py --hold-until 'nodes = ' --eol "$eol" -- "$@" bench >"$out.raw"
+    python3 tests/e2e/driver.py --hold-until 'nodes = ' --closed-input --eol "$eol" -- "$@" bench >"$out.raw"
     local rc=$?
     mask <"$out.raw" >"$out"
     return $rc

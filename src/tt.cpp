@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tt.h"
 
 #include <cstring>
@@ -66,6 +67,10 @@ bool tt_alloc(std::uint64_t bytes)
         const std::uint64_t kept = count < old ? count : old;
         if (kept)
             std::memcpy(static_cast<void*>(table), TT.table, std::size_t(kept * sizeof(TTEntry)));
+        // The new slots come zeroed, but writing them now makes the system
+        // map every page here, before any search's clock runs, instead of
+        // page by page (and huge page by huge page) during the first search.
+        std::memset(static_cast<void*>(table + kept), 0, std::size_t((count - kept) * sizeof(TTEntry)));
     }
     platform_free_table(TT.table, std::size_t(old * sizeof(TTEntry)));
     TT.table = table;

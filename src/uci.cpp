@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "uci.h"
 
 #include <cctype>
@@ -24,8 +25,10 @@ constexpr const char* EngineName = "Pellark 3.0 QV";
 constexpr const char* EngineAuthor = "Edvin Skarrow";
 
 bool Searching = false;      // a "go" or the benchmark is running
+bool Benchmarking = false;   // the benchmark of the command line is running
 bool QuitRequested = false;  // "quit" or end of input arrived during a search
 bool StopReceived = false;   // "stop" arrived since the running "go" began
+bool LastLineEndedLoop = false;  // the last line read was "quit" or held no word
 
 // ---------------------------------------------------------------------------
 // Standard input, read into a buffer of our own so that characters already
@@ -52,6 +55,12 @@ bool fill_input()
 bool input_pending()
 {
     return InHead < InTail || InEnded || platform_input_pending();
+}
+
+// Every character read has been used and no more will come.
+bool input_exhausted()
+{
+    return InEnded && InHead == InTail;
 }
 
 enum class LineRead { Line, TooLong, End };
@@ -495,7 +504,7 @@ std::uint64_t bench()
     tt_alloc(BENCH_HASH);
     verbose = false;
     std::uint64_t total = 0;
-    Searching = true;
+    Searching = Benchmarking = true;
     for (const BenchPosition* p = BenchPositions; *p->fen && !QuitRequested; ++p) {
         std::printf("fen: %s, depth: %d\n", p->fen, p->depth);
         load_fen(&BenchBoard, p->fen);
@@ -505,7 +514,7 @@ std::uint64_t bench()
         if (*p[1].fen)
             tt_clear();
     }
-    Searching = false;
+    Searching = Benchmarking = false;
     tt_free();
     return total;
 }
@@ -531,8 +540,14 @@ bool execute_line(const char* line)
         load_fen(&B, START_FEN);
     else if (cmd.is("position"))
         cmd_position(line);
-    else if (cmd.is("isready"))
+    else if (cmd.is("isready")) {
+        // A GUI asks before its first "go": the table is made ready now, so
+        // that the search's clock does not pay for it. A failure is reported
+        // by the "go" that needs the table.
+        if (!Searching)
+            size_table_from_option();
         std::printf("readyok\n");
+    }
     else if (cmd.is("quit"))
         return false;
     else if (cmd.is("stop")) {
@@ -562,6 +577,7 @@ bool loop_step()
     char* const line = Lines[level];
     std::uint64_t length;
     const LineRead read = read_line(line, &length);
+    LastLineEndedLoop = false;
     if (read == LineRead::End)
         return false;
     if (read == LineRead::TooLong) {
@@ -571,6 +587,7 @@ bool loop_step()
     InUse[level] = true;
     bool go_on = execute_line(line);
     InUse[level] = false;
+    LastLineEndedLoop = !go_on;
     if (!Searching) {
         go_on = go_on && !QuitRequested;
         if (go_on)
@@ -585,7 +602,14 @@ void poll_input()
     while (!Search.stop) {
         if (!input_pending())
             return;
+        // A benchmark run without a terminal (input at its end from the
+        // start) must still print the whole signature: the end of input is
+        // left for the command loop that follows.
+        if (Benchmarking && input_exhausted())
+            return;
         if (!loop_step()) {
+            if (Benchmarking && input_exhausted() && !LastLineEndedLoop)
+                return;
             Search.stop = true;
             QuitRequested = true;
         }
@@ -610,7 +634,8 @@ void frontend_reset()
     DeferredCount = 0;
     QuitRequested = false;
     StopReceived = false;
-    Searching = false;
+    LastLineEndedLoop = false;
+    Searching = Benchmarking = false;
     B.initialized = false;
 }
 

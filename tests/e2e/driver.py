@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Plays UCI conversations against an engine program and checks its replies.
 
 Usage:
@@ -21,6 +22,8 @@ Options:
                         stdin open and empty until a line starting with PREFIX
                         has appeared, then close it and exit with the engine's
                         status (used for `bench`).
+    --closed-input      with --hold-until: close the engine's stdin at once,
+                        as a run without a terminal has it (`bench </dev/null`).
 
 Conversation files
 ------------------
@@ -607,6 +610,8 @@ def run_cases(args, command):
 def hold_until(args, command):
     engine = Engine(command, args.eol)
     seen = False
+    if args.closed_input:
+        engine.close()
     try:
         while True:
             deadline = time.monotonic() + args.timeout
@@ -621,7 +626,8 @@ def hold_until(args, command):
             print(text, flush=True)
             if not seen and text.startswith(args.hold_until):
                 seen = True
-                engine.close()
+                if not args.closed_input:
+                    engine.close()
         code = engine.proc.wait(timeout=args.timeout)
     except Failure as e:
         print(f"driver: {e}", file=sys.stderr)
@@ -653,6 +659,7 @@ def main(argv):
     ap.add_argument("-j", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--name")
     ap.add_argument("--hold-until")
+    ap.add_argument("--closed-input", action="store_true")
     ap.add_argument("cases", nargs="*")
     args = ap.parse_args(argv[:cut])
     if not command:
