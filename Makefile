@@ -1,8 +1,9 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Pellark: build and test entry points.  The work is done by the scripts in
 # scripts/; CMake build directories live under build/cmake-*.
 #
-#   make              all six programs: build/pellark, build/pellark-checked,
-#                     build/arm/pellark, build/arm64/pellark,
+#   make              all seven programs: build/pellark, build/pellark-checked,
+#                     build/arm/pellark, build/armv6/pellark, build/arm64/pellark,
 #                     build/win32/pellark.exe, build/win64/pellark.exe
 #                     (plus the relays build/win32/relay.exe, build/win64/relay.exe)
 #   make run          build build/pellark and start it on the terminal
@@ -20,9 +21,9 @@
 #                     campaign; the reports go into the release notes
 #   make clean        remove build/ and dist/
 #
-# Single targets: make release | checked | arm | arm64 | win32 | win64 | unit | e2e | check-bench
+# Single targets: make release | checked | arm | armv6 | arm64 | win32 | win64 | unit | e2e | check-bench
 
-TARGETS := release checked arm arm64 win32 win64
+TARGETS := release checked arm armv6 arm64 win32 win64
 
 .PHONY: all $(TARGETS) run bench perft-bench bench-compare test deps unit selftest e2e perft-deep check-bench sanitize fuzz-replay fuzz selfplay selfplay-long clean
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds targets and the instrumented variants (see scripts/targets.sh) and
 # puts each program at its place under build/.  One CMake build directory per
 # target: build/cmake-NAME, rebuilt incrementally.
@@ -35,27 +36,32 @@ read -r -a extra <<<"${PELLARK_CMAKE_ARGS:-}"
 # counted the same way.
 train_dir=build/cmake-release-train
 profile=$(pwd)/$train_dir/pellark.profdata
-speed_args="-DCMAKE_CXX_COMPILER=clang++ -DPELLARK_LTO=ON"
+speed_args=(-DCMAKE_CXX_COMPILER=clang++ -DPELLARK_LTO=ON)
 
+# configure_args NAME: the target's CMake arguments, one per line, so that a
+# path holding spaces stays one argument.
 configure_args() {
+    local args=()
     case "$1" in
-        release) echo "-DPELLARK_CHECKED=OFF $speed_args -DPELLARK_PROFILE=$profile" ;;
-        release-train) echo "-DPELLARK_CHECKED=OFF $speed_args -DPELLARK_PROFILE=generate" ;;
-        checked) echo "-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON" ;;
-        arm) echo "-DPELLARK_CHECKED=ON -DPELLARK_LTO=ON -DPELLARK_PROFILE=$profile -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake" ;;
-        arm64) echo "-DPELLARK_CHECKED=OFF -DPELLARK_LTO=ON -DPELLARK_PROFILE=$profile -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake" ;;
-        win32) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON -DPELLARK_PROFILE=$profile -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake" ;;
-        win64) echo "-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON -DPELLARK_PROFILE=$profile -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake" ;;
-        asan) echo "-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON -DPELLARK_VARIANT=asan" ;;
-        fuzz) echo "-DPELLARK_CHECKED=ON -DPELLARK_VARIANT=fuzz -DCMAKE_CXX_COMPILER=clang++" ;;
+        release) args=(-DPELLARK_CHECKED=OFF "${speed_args[@]}" "-DPELLARK_PROFILE=$profile") ;;
+        release-train) args=(-DPELLARK_CHECKED=OFF "${speed_args[@]}" -DPELLARK_PROFILE=generate) ;;
+        checked) args=(-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON) ;;
+        arm) args=(-DPELLARK_CHECKED=ON -DPELLARK_LTO=ON "-DPELLARK_PROFILE=$profile" -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake) ;;
+        armv6) args=(-DPELLARK_CHECKED=ON -DPELLARK_LTO=ON "-DPELLARK_PROFILE=$profile" -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi-armv6.cmake) ;;
+        arm64) args=(-DPELLARK_CHECKED=OFF -DPELLARK_LTO=ON "-DPELLARK_PROFILE=$profile" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake) ;;
+        win32) args=(-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON "-DPELLARK_PROFILE=$profile" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake) ;;
+        win64) args=(-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON "-DPELLARK_PROFILE=$profile" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake) ;;
+        asan) args=(-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON -DPELLARK_VARIANT=asan) ;;
+        fuzz) args=(-DPELLARK_CHECKED=ON -DPELLARK_VARIANT=fuzz -DCMAKE_CXX_COMPILER=clang++) ;;
     esac
+    printf '%s\n' "${args[@]}"
 }
 
 # The instrumented native program, and its training run when it is newer than
 # the profile.
 train_profile() {
     local args
-    read -r -a args <<<"$(configure_args release-train)"
+    mapfile -t args < <(configure_args release-train)
     if [ -f "$train_dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$train_dir/CMakeCache.txt"; then
         rm -rf "$train_dir"
     fi
@@ -88,9 +94,9 @@ for t in "$@"; do
         rm -rf "$dir"
     fi
     case "$t" in
-        release|arm|arm64|win32|win64) [ "$trained" = yes ] || { train_profile; trained=yes; } ;;
+        release|arm|armv6|arm64|win32|win64) [ "$trained" = yes ] || { train_profile; trained=yes; } ;;
     esac
-    read -r -a args <<<"$(configure_args "$t")"
+    mapfile -t args < <(configure_args "$t")
     # Configuring every time is cheap and applies changed options; the
     # toolchain is fixed when the directory is first configured.
     # Source locations come from PELLARK_CMAKE_ARGS each time, never from an

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Release archives: one per program, each holding the program and the user
-# README (release/README.txt), plus the manifest.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Release archives: one per program, each holding the program, the licence and
+# the user README (release/README.txt), the source archive, and the manifest.
 #
 #   scripts/dist.sh                  the archives of the committed tree (HEAD)
 #                                    in dist/, with dist/SHA256SUMS, dist/BENCH
@@ -8,20 +9,24 @@
 #   scripts/dist.sh check-repro [NAME...]
 #                                    packs the working tree's sources twice, in
 #                                    two directories, and compares the archives
-#                                    byte for byte (default: arm win64)
+#                                    byte for byte (default: arm armv6 win64)
 #   scripts/dist.sh notes            rewrites dist/RELEASE-NOTES.md from the
 #                                    manifest and the qualification reports in
 #                                    dist/qualify/ (scripts/qualify.sh)
+#   scripts/dist.sh sums             rewrites dist/SHA256SUMS over the archives
+#                                    and every file under dist/qualify/
 #
 #   target   archive                            program
 #   release  pellark-VERSION-linux-x86-64.tar.gz  pellark       (linked statically here)
-#   arm      pellark-VERSION-linux-armhf.tar.gz   pellark       (checks on)
+#   arm      pellark-VERSION-linux-armhf.tar.gz   pellark       (ARMv7, checks on)
+#   armv6    pellark-VERSION-linux-armv6.tar.gz   pellark       (ARMv6, checks on)
 #   arm64    pellark-VERSION-linux-arm64.tar.gz   pellark
 #   win32    pellark-VERSION-windows-x86.zip      pellark.exe
 #   win64    pellark-VERSION-windows-x86-64.zip   pellark.exe
+#            pellark-VERSION-src.tar.gz           the committed tree (git archive)
 #
-# VERSION is what the program itself answers to "uci" ("id name Pellark 3.0
-# QV" gives 3.0).  The sources are copied to build/dist/tree and built there
+# VERSION is the release number in the file VERSION (3.0.8, say).  The sources
+# are copied to build/dist/tree and built there
 # from scratch by scripts/build.sh; each program then runs `bench` on its own
 # target (qemu-arm, qemu-aarch64, wine behind the relay) and its full output
 # must match tests/e2e/bench-expected.txt: an archive whose program does not
@@ -37,7 +42,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/targets.sh
 
-DIST_TARGETS="release arm arm64 win32 win64"
+DIST_TARGETS="release arm armv6 arm64 win32 win64"
 expected=tests/e2e/bench-expected.txt
 jobs=${PELLARK_JOBS:-4}
 
@@ -45,7 +50,8 @@ jobs=${PELLARK_JOBS:-4}
 platform_text() {
     case "$1" in
         release) echo "64-bit Linux (x86-64)" ;;
-        arm) echo "32-bit ARM Linux (armhf), with consistency checks" ;;
+        arm) echo "32-bit ARM Linux for ARMv7 and later (armhf), with consistency checks" ;;
+        armv6) echo "32-bit ARM Linux for ARMv6 and later, with consistency checks" ;;
         arm64) echo "64-bit ARM Linux (aarch64)" ;;
         win32) echo "32-bit Windows" ;;
         win64) echo "64-bit Windows" ;;
@@ -56,6 +62,7 @@ platform_text() {
 runner_of() {
     case "$1" in
         arm) echo qemu-arm ;;
+        armv6) echo qemu-arm-cpu-arm1176 ;;
         arm64) echo qemu-aarch64 ;;
         win32|win64) echo wine ;;
         *) echo native ;;
@@ -88,7 +95,7 @@ stage() {
     rm -rf "$dir"
     mkdir -p "$dir"
     if ! git rev-parse --verify -q HEAD >/dev/null 2>&1; then
-        cp -a CMakeLists.txt cmake src scripts tests release "$dir"/
+        cp -a CMakeLists.txt VERSION LICENSE cmake src scripts tests release "$dir"/
     elif [ "$mode" = head ]; then
         git archive --format=tar HEAD | tar -xf - -C "$dir"
     else
@@ -122,12 +129,10 @@ build_tree() {
     )
 }
 
-# version_of DIR TARGET: the version the built program gives in its "id name".
+# version_of DIR: the release number in DIR/VERSION (the build refuses any
+# other form).
 version_of() {
-    local cmd
-    read -r -a cmd <<<"$(cd "$1" && target_command "$2")"
-    (cd "$1" && printf 'uci\nquit\n' | "${cmd[@]}" 2>/dev/null) | tr -d '\r' |
-        sed -n 's/^id name Pellark \([0-9][0-9.]*\).*/\1/p' | head -n 1
+    sed -n '1{/^[0-9][0-9]*\.[0-9][0-9]*\.[0-9][0-9]*$/p}' "$1/VERSION" 2>/dev/null
 }
 
 # pack DIR TARGET VERSION EPOCH OUTDIR: the archive of one program.
@@ -140,18 +145,77 @@ pack() {
     readme=$dir/build/dist-readme-$t.txt
     local run=./pellark
     case "$t" in win*) run=pellark.exe ;; esac
-    sed -e "s|@VERSION@|$version|g" -e "s|@PLATFORM@|$(platform_text "$t")|g" \
+    # Lines marked {win} or {linux} are for that family's README only.
+    local mine=linux other=win
+    case "$t" in win*) mine=win other=linux ;; esac
+    sed -e "/^{$other}/d" -e "s/^{$mine}//" \
+        -e "s|@VERSION@|$version|g" -e "s|@PLATFORM@|$(platform_text "$t")|g" \
         -e "s|@PROGRAM@|$(basename "$program")|g" -e "s|@ARCHIVE@|$(archive_of "$t" "$version")|g" \
+        -e "s|@SOURCE@|$(source_archive_of "$version")|g" \
         -e "s|@RUN@|$run|g" -e "s|@NODES@|$(expected_nodes "$dir")|g" \
-        "$dir/release/README.txt" >"$readme"
-    # Windows readers get Windows line endings.
-    case "$t" in win*) sed -i 's/$/\r/' "$readme" ;; esac
-    local files=("$program" "$readme=README.txt")
-    local lic
-    for lic in "$dir"/LICENSE* "$dir"/COPYING*; do
-        [ -f "$lic" ] && files+=("$lic")
-    done
+        "$dir/release/README.txt" | align_table >"$readme"
+    local files=("$program" "$readme=README.txt" "$dir/LICENSE")
+    # Windows readers get Windows line endings, and a licence that opens on a
+    # double click.
+    if [ "$mine" = win ]; then
+        sed -i 's/$/\r/' "$readme"
+        sed 's/$/\r/' "$dir/LICENSE" >"$dir/build/dist-LICENSE-$t.txt"
+        files=("$program" "$readme=README.txt" "$dir/build/dist-LICENSE-$t.txt=LICENSE.txt")
+    fi
     python3 "$dir/scripts/pack.py" "$outdir/$(archive_of "$t" "$version")" "$name" "$epoch" "${files[@]}"
+}
+
+source_archive_of() { echo "pellark-$1-src.tar.gz"; }
+
+# align_table: the README's table of archives (the lines between "{table}"
+# markers, "archive | text" each) in two columns as wide as the longest name.
+align_table() {
+    awk -F' [|] ' '
+        /^\{table\}$/ { if (!intable) { intable = 1; n = 0; next } intable = 0
+                        for (i = 1; i <= n; i++) {
+                            if (name[i] == "") printf "  %-*s   %s\n", width, "", text[i]
+                            else printf "  %-*s   %s\n", width, name[i], text[i]
+                        }
+                        next }
+        intable { ++n; name[n] = $1; text[n] = $2; sub(/^ +/, "", name[n])
+                  if (length(name[n]) > width) width = length(name[n]); next }
+        { print }'
+}
+
+# write_source_archive VERSION OUTDIR: the committed tree as
+# pellark-VERSION-src.tar.gz; git writes every entry with the commit's time
+# and compresses with gzip -n, so the same commit gives the same bytes.
+write_source_archive() {
+    git archive --format=tar.gz --prefix="pellark-$1/" -o "$2/$(source_archive_of "$1")" HEAD
+}
+
+# write_sums: the manifest over the archives and the qualification files.
+write_sums() {
+    (cd dist && {
+        ls -- *.tar.gz *.zip 2>/dev/null
+        [ -d qualify ] && find qualify -type f | LC_ALL=C sort
+    } | while IFS= read -r f; do sha256sum -- "$f"; done >SHA256SUMS)
+}
+
+# The tools a byte-identical rebuild needs, as this machine has them.
+toolchains() {
+    echo "| tool | version |"
+    echo "|---|---|"
+    echo "| Debian | $(cat /etc/debian_version 2>/dev/null || echo unknown) ($(uname -m)) |"
+    local v
+    v=$(clang++ --version 2>/dev/null | head -n 1) && echo "| clang++ | $v |"
+    v=$(ld.lld --version 2>/dev/null || "$(dirname "$(readlink -f "$(command -v clang++)")")/ld.lld" --version 2>/dev/null) &&
+        echo "| ld.lld | ${v%%$'\n'*} |"
+    v=$(g++ --version 2>/dev/null | head -n 1) && echo "| g++ (checked build) | $v |"
+    v=$(cmake --version 2>/dev/null | head -n 1) && echo "| cmake | $v |"
+    v=$(python3 --version 2>&1) && echo "| python3 (scripts/pack.py) | $v |"
+    v=$(git --version 2>/dev/null) && echo "| git (source archive) | $v |"
+    local pkg
+    for pkg in libc6-dev libstdc++-12-dev libc6-dev-armhf-cross libstdc++-12-dev-armhf-cross \
+        libc6-dev-armel-cross libstdc++-12-dev-armel-cross libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross \
+        mingw-w64-i686-dev mingw-w64-x86-64-dev g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32; do
+        v=$(dpkg-query -W -f='${Version}' "$pkg" 2>/dev/null) && echo "| $pkg | $v |"
+    done
 }
 
 expected_nodes() {  # expected_nodes DIR
@@ -162,12 +226,13 @@ size_of() { wc -c <"$1" | tr -d ' '; }
 
 # --- check-repro: two copies, two builds, the same bytes.
 check_repro() {
-    [ $# -gt 0 ] || set -- arm win64
+    [ $# -gt 0 ] || set -- arm armv6 win64
     local epoch base=build/repro t
     epoch=$(source_epoch)
     # Two directories whose paths differ in length, so that an embedded path
-    # would also move everything after it.
-    local dirs=("$base/one" "$base/second-copy")
+    # would also move everything after it; the second holds a space, which
+    # every build script must keep inside one argument.
+    local dirs=("$base/one" "$base/second copy")
     local d
     for d in "${dirs[@]}"; do
         stage worktree "$d/tree"
@@ -176,8 +241,8 @@ check_repro() {
         mkdir -p "$d/out"
     done
     local version
-    version=$(version_of "${dirs[0]}/tree" "$1")
-    [ -n "$version" ] || { echo "dist check-repro: $1 gives no version in its \"id name\"" >&2; return 1; }
+    version=$(version_of "${dirs[0]}/tree")
+    [ -n "$version" ] || { echo "dist check-repro: no release number in VERSION" >&2; return 1; }
     local status=0
     for t in "$@"; do
         for d in "${dirs[@]}"; do
@@ -213,8 +278,8 @@ make_dist() {
     echo "== dist: building $DIST_TARGETS in $tree"
     build_tree "$tree" $DIST_TARGETS
     local version
-    version=$(version_of "$tree" release)
-    [ -n "$version" ] || { echo "dist: the program gives no version in its \"id name\"" >&2; return 1; }
+    version=$(version_of "$tree")
+    [ -n "$version" ] || { echo "dist: no release number in VERSION" >&2; return 1; }
 
     echo "== dist: the bench signature of each program on its own target"
     local nodes
@@ -247,9 +312,11 @@ make_dist() {
             "$(sha256sum "$tree/$program" | cut -d' ' -f1) $(runner_of "$t") nodes=$printed" >>"$out/BENCH"
         echo "dist: $a ($(size_of "$out/$a") bytes), bench nodes = $printed on $(runner_of "$t")"
     done
-    (cd "$out" && sha256sum -- *.tar.gz *.zip >SHA256SUMS)
+    write_source_archive "$version" "$out"
+    echo "dist: $(source_archive_of "$version") ($(size_of "$out/$(source_archive_of "$version")") bytes), the source"
+    write_sums
     write_notes
-    echo "dist: $(ls "$out" | wc -l) files in $out/ (SHA256SUMS, BENCH, RELEASE-NOTES.md)"
+    echo "dist: $(ls "$out" | grep -c -e '\.tar\.gz$' -e '\.zip$') archives in $out/, with SHA256SUMS, BENCH and RELEASE-NOTES.md"
 }
 
 # --- the release notes: the manifest, the bench totals, how the archives were
@@ -260,9 +327,9 @@ write_notes() {
     {
         sed -n '1s/^# /# Release notes: /p' "$out/BENCH"
         echo
-        echo "## Archives"
+        echo "## Files"
         echo
-        echo "| archive | bytes | SHA-256 |"
+        echo "| file | bytes | SHA-256 |"
         echo "|---|---|---|"
         local sum file
         while read -r sum file; do
@@ -288,6 +355,14 @@ write_notes() {
         echo "\`scripts/pack.py\` writes the archives with every time set to the commit's, sorted"
         echo "entries, owner 0 and no names, a gzip header without name and time, zip entries without"
         echo "extra fields."
+        echo
+        echo "## Rebuilding"
+        echo
+        echo "The archives were made by \`make dist\` from commit \`$(sed -n '1s/.*, commit \([0-9a-f]*\),.*/\1/p' "$out/BENCH")\`"
+        echo "(release $(sed -n '1s/^# Pellark \([0-9.]*\),.*/\1/p' "$out/BENCH"), the source archive holds the same tree) on a machine with these tools;"
+        echo "the same versions give the same bytes:"
+        echo
+        toolchains
         local report
         for report in soak fuzz; do
             echo
@@ -310,5 +385,6 @@ case "${1:-}" in
     "") make_dist ;;
     check-repro) shift; check_repro "$@" ;;
     notes) write_notes ;;
-    *) echo "usage: scripts/dist.sh [check-repro [NAME...] | notes]" >&2; exit 2 ;;
+    sums) write_sums ;;
+    *) echo "usage: scripts/dist.sh [check-repro [NAME...] | notes | sums]" >&2; exit 2 ;;
 esac

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs everything the build and the tests need (Debian packages) and
 # creates the wine prefix: the one place where packages are installed.
 #
@@ -20,6 +21,7 @@ llvm                    llvm-profdata
 libgtest-dev            /usr/include/gtest/gtest.h
 python3                 python3
 g++-arm-linux-gnueabihf arm-linux-gnueabihf-g++
+g++-arm-linux-gnueabi   arm-linux-gnueabi-g++
 qemu-user               qemu-arm
 g++-aarch64-linux-gnu   aarch64-linux-gnu-g++
 g++-mingw-w64-i686      i686-w64-mingw32-g++

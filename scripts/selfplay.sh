@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Self-play through the UCI protocol: tests/selfplay/referee.js plays games
 # between two processes of the engine with real clocks, and fails on an illegal
 # move, a loss on time, a crash, an unclean exit or an engine that stops
 # answering.
 #
 #   scripts/selfplay.sh quick|long [NAME...]        targets of scripts/targets.sh
-#                                                   (default: release arm arm64 win64 win32)
+#                                                   (default: release arm armv6 arm64 win64 win32)
 #   scripts/selfplay.sh quick|long -- COMMAND...    any command, e.g.
 #                                                   `-- qemu-arm build/arm/pellark`
 #
@@ -127,7 +128,7 @@ if [ "${1:-}" = -- ]; then
     exit $status
 fi
 
-[ $# -gt 0 ] || set -- release arm arm64 win64 win32
+[ $# -gt 0 ] || set -- release arm armv6 arm64 win64 win32
 for t in "$@"; do
     target_binary "$t" >/dev/null || exit 2
     why=$(target_unavailable "$t")

@@ -1,15 +1,18 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The build/run targets, shared by the build, test and bench scripts.
 # Source it from the repository root:  . scripts/targets.sh
 #
 #   release  build/pellark              native x86-64, checks off; clang with link-time
 #                                       and profile-guided optimisation (trained by the build)
 #   checked  build/pellark-checked      native x86-64, checks on
-#   arm      build/arm/pellark          ARM 32-bit Linux, static, checks on, run by qemu-arm
+#   arm      build/arm/pellark          ARM 32-bit Linux (ARMv7), static, checks on, run by qemu-arm
+#   armv6    build/armv6/pellark        ARM 32-bit Linux for ARMv6 and later, static, checks on,
+#                                       run by qemu-arm as an ARM1176 (Raspberry Pi 1 and Zero)
 #   arm64    build/arm64/pellark        ARM 64-bit Linux, static, checks off, run by qemu-aarch64
 #   win32    build/win32/pellark.exe    32-bit Windows, checks off, run by wine behind the relay
 #   win64    build/win64/pellark.exe    64-bit Windows, checks off, run by wine behind the relay
 
-PELLARK_TARGETS="release checked arm arm64 win32 win64"
+PELLARK_TARGETS="release checked arm armv6 arm64 win32 win64"
 #
 # Instrumented variants, built by scripts/build.sh but not targets of their own:
 #   asan     build/asan/pellark, build/asan/unit_tests   AddressSanitizer + UBSan, checks on
@@ -32,6 +35,7 @@ target_binary() {
         release) echo build/pellark ;;
         checked) echo build/pellark-checked ;;
         arm) echo build/arm/pellark ;;
+        armv6) echo build/armv6/pellark ;;
         arm64) echo build/arm64/pellark ;;
         win32) echo build/win32/pellark.exe ;;
         win64) echo build/win64/pellark.exe ;;
@@ -47,6 +51,7 @@ target_platform() {
     case "$1" in
         release) echo linux-x86-64 ;;
         arm) echo linux-armhf ;;
+        armv6) echo linux-armv6 ;;
         arm64) echo linux-arm64 ;;
         win32) echo windows-x86 ;;
         win64) echo windows-x86-64 ;;
@@ -59,6 +64,7 @@ target_command() {
     case "$1" in
         release|checked) target_binary "$1" ;;
         arm) echo "qemu-arm $(target_binary arm)" ;;
+        armv6) echo "qemu-arm -cpu arm1176 $(target_binary armv6)" ;;
         arm64) echo "qemu-aarch64 $(target_binary arm64)" ;;
         win32|win64) echo "wine build/$1/relay.exe $(target_binary "$1")" ;;
         *) echo "unknown target: $1" >&2; return 2 ;;
@@ -77,7 +83,7 @@ target_eol() {
 target_compiler() {
     case "$1" in
         checked|asan) echo g++ ;;
-        release|fuzz|arm|arm64|win32|win64) echo clang++ ;;
+        release|fuzz|arm|armv6|arm64|win32|win64) echo clang++ ;;
     esac
 }
 
@@ -86,6 +92,7 @@ target_compiler() {
 target_runtime() {
     case "$1" in
         arm) echo arm-linux-gnueabihf-g++ ;;
+        armv6) echo arm-linux-gnueabi-g++ ;;
         arm64) echo aarch64-linux-gnu-g++ ;;
         win32) echo i686-w64-mingw32-g++ ;;
         win64) echo x86_64-w64-mingw32-g++ ;;
@@ -104,7 +111,7 @@ build_missing() {
         command -v "$runtime" >/dev/null 2>&1 || { echo "$runtime not found"; return; }
     fi
     case "$1" in
-        release|arm|arm64|win32|win64) tools=(ld.lld llvm-profdata) ;;
+        release|arm|armv6|arm64|win32|win64) tools=(ld.lld llvm-profdata) ;;
     esac
     for tool in "${tools[@]}"; do
         clang_tool "$tool" || { echo "$tool not found"; return; }
@@ -123,7 +130,7 @@ clang_tool() {
 # run_missing NAME: prints why NAME cannot be run here; prints nothing if it can.
 run_missing() {
     case "$1" in
-        arm)
+        arm|armv6)
             command -v qemu-arm >/dev/null 2>&1 || echo "qemu-arm not found (package qemu-user)"
             ;;
         arm64)
