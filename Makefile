@@ -25,7 +25,7 @@
 
 TARGETS := release checked arm armv6 arm64 win32 win64
 
-.PHONY: all $(TARGETS) run bench perft-bench bench-compare test deps unit selftest e2e perft-deep check-bench sanitize fuzz-replay fuzz selfplay selfplay-long clean
+.PHONY: all $(TARGETS) licence run bench perft-bench bench-compare test deps unit selftest e2e perft-deep check-bench sanitize fuzz-replay fuzz selfplay selfplay-long clean
 
 all:
 	@scripts/build.sh $(TARGETS)
@@ -56,6 +56,10 @@ bench-compare:
 
 deps:
 	@scripts/install-deps.sh
+
+# Every source file carries the licence's SPDX line.
+licence:
+	@scripts/check-licence.sh
 
 unit:
 	@scripts/build.sh --unit checked
@@ -101,7 +105,7 @@ check-bench:
 
 # The stages after the build all run even when one fails; the failed ones are
 # named at the end.
-TEST_STAGES := unit selftest e2e perft-deep check-bench sanitize fuzz-replay selfplay
+TEST_STAGES := licence unit selftest e2e perft-deep check-bench sanitize fuzz-replay selfplay
 # The release archives are the same bytes when built twice in two directories.
 TEST_STAGES += repro
 

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Every source file of the repository carries the licence's SPDX line within
+# its first three lines; data files (conversations, corpora, lock files,
+# texts) do not need one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tag='SPDX-License-Identifier: GPL-3.0-or-later'
+missing=0
+while IFS= read -r -d '' f; do
+    case "$f" in
+        *.cpp | *.h | *.c | *.js | *.mjs | *.py | *.sh | *.cmake | *.rc.in | CMakeLists.txt | Makefile | .ci/run) ;;
+        *) continue ;;
+    esac
+    if ! head -n 3 -- "$f" | grep -qF "$tag"; then
+        echo "check-licence: $f has no \"$tag\" line"
+        missing=$((missing + 1))
+    fi
+done < <(git ls-files -z --cached --others --exclude-standard 2>/dev/null)
+[ "$missing" -eq 0 ] || exit 1
+echo "check-licence: every source file names its licence"
