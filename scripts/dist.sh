@@ -193,7 +193,7 @@ write_source_archive() {
 write_sums() {
     (cd dist && {
         ls -- *.tar.gz *.zip 2>/dev/null
-        [ -d qualify ] && find qualify -type f | LC_ALL=C sort
+        if [ -d qualify ]; then find qualify -type f | LC_ALL=C sort; fi
     } | while IFS= read -r f; do sha256sum -- "$f"; done >SHA256SUMS)
 }
 
