@@ -108,6 +108,8 @@ check-bench:
 TEST_STAGES := licence unit selftest e2e perft-deep check-bench sanitize fuzz-replay selfplay
 # The release archives are the same bytes when built twice in two directories.
 TEST_STAGES += repro
+# The Windows programs under plain wine, their input on a Unix pipe.
+TEST_STAGES += wine-pipe
 
 test:
 	@scripts/install-deps.sh
@@ -118,6 +120,10 @@ test:
 	done; \
 	if [ -n "$$failed" ]; then echo "make test: failed:$$failed"; exit 1; fi; \
 	echo "make test: all stages passed"
+
+.PHONY: wine-pipe
+wine-pipe:
+	@scripts/wine-pipe-test.sh
 
 # Release archives and their qualification.
 .PHONY: dist qualify repro

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform.h"
 
 #include <cerrno>
@@ -11,6 +12,10 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #else
 #include <sys/mman.h>
 #include <sys/select.h>
@@ -19,32 +24,117 @@
 
 #if defined(_WIN32)
 
+namespace {
+
+// Under wine a Unix pipe (how a Linux GUI or python-chess starts us) is no
+// Windows pipe: PeekNamedPipe fails on it (ERROR_BAD_COMMAND), and waiting on
+// the handle says nothing either, since it is always signalled.  Where the
+// peek fails so (wine's files and null device too), a thread of our own reads
+// standard input instead, blocking in ReadFile, and hands each chunk to the
+// engine: input is pending once a chunk, or the end of input, waits.  The
+// thread touches nothing of the C runtime, so CreateThread is safe for it.
+struct StdinReader {
+    HANDLE handle = nullptr;
+    HANDLE filled = nullptr;  // set by the thread once `ready` is true
+    HANDLE taken = nullptr;   // set by the engine once `ready` is false again
+    // The chunk chunk[begin, end) waits for the engine; begin == end with
+    // `ready` true is the end of input, which stays.  The thread writes the
+    // chunk only while `ready` is false, the engine reads it only while it is
+    // true.
+    std::atomic<bool> ready{false};
+    DWORD begin = 0, end = 0;
+    char chunk[65536];
+};
+
+StdinReader Reader;
+bool ReaderRunning = false;  // used by the engine's input thread alone
+
+DWORD WINAPI read_stdin_thread(LPVOID)
+{
+    for (;;) {
+        DWORD got = 0;
+        // A failure or zero bytes are the end of input, as for _read.
+        if (!ReadFile(Reader.handle, Reader.chunk, sizeof Reader.chunk, &got, nullptr))
+            got = 0;
+        Reader.begin = 0;
+        Reader.end = got;
+        Reader.ready.store(true, std::memory_order_release);
+        SetEvent(Reader.filled);
+        if (!got)
+            return 0;
+        while (Reader.ready.load(std::memory_order_acquire))
+            WaitForSingleObject(Reader.taken, INFINITE);
+    }
+}
+
+bool start_reader(HANDLE handle)
+{
+    Reader.handle = handle;
+    Reader.filled = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    Reader.taken = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!Reader.filled || !Reader.taken)
+        return false;
+    // ReadFile needs little stack: without a size the thread would reserve
+    // as much as the search's, which a 32-bit process can ill spare.
+    HANDLE thread = CreateThread(nullptr, 256 * 1024, read_stdin_thread, nullptr,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!thread)
+        return false;
+    CloseHandle(thread);
+    return true;
+}
+
+}  // namespace
+
 int platform_read_stdin(char* buf, int size)
 {
-    const int n = _read(0, buf, unsigned(size));
-    return n > 0 ? n : 0;
+    if (!ReaderRunning) {
+        const int n = _read(0, buf, unsigned(size));
+        return n > 0 ? n : 0;
+    }
+    while (!Reader.ready.load(std::memory_order_acquire))
+        WaitForSingleObject(Reader.filled, INFINITE);
+    const DWORD n = std::min(DWORD(size), Reader.end - Reader.begin);
+    std::memcpy(buf, Reader.chunk + Reader.begin, n);
+    Reader.begin += n;
+    if (n && Reader.begin == Reader.end) {
+        Reader.ready.store(false, std::memory_order_release);
+        SetEvent(Reader.taken);
+    }
+    return int(n);
 }
 
 bool platform_input_pending()
 {
-    static bool initialized = false;
+    enum class Kind { Console, Pipe, Thread, Unknown };
+    static Kind kind;
     static HANDLE handle;
-    static bool is_pipe;
+    static bool initialized = false;
     if (!initialized) {
         initialized = true;
         handle = GetStdHandle(STD_INPUT_HANDLE);
         DWORD mode;
-        is_pipe = !GetConsoleMode(handle, &mode);
+        kind = GetConsoleMode(handle, &mode) ? Kind::Console : Kind::Pipe;
     }
-    if (is_pipe) {
+    if (kind == Kind::Console)
+        return _kbhit() != 0;
+    if (kind == Kind::Pipe) {
         DWORD available;
-        // A failure (the writer has gone) counts as pending: the next read
-        // then sees the end of input.
-        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr))
+        if (PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr))
+            return available > 0;
+        // The writer has gone: the next read sees the end of input.
+        if (GetLastError() == ERROR_BROKEN_PIPE)
             return true;
-        return available > 0;
+        // No Windows pipe, and no call tells whether a read would wait: from
+        // now on our thread reads.  Nothing is being read meanwhile, since
+        // the engine asks here from the one thread that reads its input.
+        ReaderRunning = start_reader(handle);
+        kind = ReaderRunning ? Kind::Thread : Kind::Unknown;
     }
-    return _kbhit() != 0;
+    if (kind == Kind::Thread)
+        return Reader.ready.load(std::memory_order_acquire);
+    // Without the thread, input counts as pending: a read may then wait.
+    return true;
 }
 
 void platform_init_streams()
