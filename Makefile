@@ -25,7 +25,7 @@
 
 TARGETS := release checked arm armv6 arm64 win32 win64
 
-.PHONY: all $(TARGETS) licence run bench perft-bench bench-compare test deps unit selftest e2e perft-deep check-bench sanitize fuzz-replay fuzz selfplay selfplay-long clean
+.PHONY: all $(TARGETS) licence run bench perft-bench bench-compare test deps unit selftest e2e perft-deep check-bench sanitize tsan fuzz-replay fuzz selfplay selfplay-long clean
 
 all:
 	@scripts/build.sh $(TARGETS)
@@ -76,6 +76,10 @@ e2e:
 sanitize:
 	@scripts/sanitize.sh
 
+# The unit tests and the several-thread checks under ThreadSanitizer.
+tsan:
+	@scripts/tsan.sh
+
 # Every input of the fuzz corpora once; `make fuzz` runs the fuzzer itself for
 # FUZZ_SECONDS.
 FUZZ_SECONDS ?= 600
@@ -105,7 +109,7 @@ check-bench:
 
 # The stages after the build all run even when one fails; the failed ones are
 # named at the end.
-TEST_STAGES := licence unit selftest e2e perft-deep check-bench sanitize fuzz-replay selfplay
+TEST_STAGES := licence unit selftest e2e perft-deep check-bench sanitize tsan fuzz-replay selfplay
 # The release archives are the same bytes when built twice in two directories.
 TEST_STAGES += repro
 # The Windows programs under plain wine, their input on a Unix pipe.

@@ -52,6 +52,7 @@ configure_args() {
         win32) args=(-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON "-DPELLARK_PROFILE=$profile" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake) ;;
         win64) args=(-DPELLARK_CHECKED=OFF -DPELLARK_RELAY=ON -DPELLARK_LTO=ON "-DPELLARK_PROFILE=$profile" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake) ;;
         asan) args=(-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON -DPELLARK_VARIANT=asan) ;;
+        tsan) args=(-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON -DPELLARK_VARIANT=tsan -DCMAKE_CXX_COMPILER=clang++) ;;
         fuzz) args=(-DPELLARK_CHECKED=ON -DPELLARK_VARIANT=fuzz -DCMAKE_CXX_COMPILER=clang++) ;;
     esac
     printf '%s\n' "${args[@]}"
@@ -105,7 +106,7 @@ for t in "$@"; do
         "${args[@]}" "${extra[@]}" >/dev/null
     build_targets=()
     case "$t" in
-        asan) build_targets=(--target pellark pellark_unit) ;;
+        asan | tsan) build_targets=(--target pellark pellark_unit) ;;
         fuzz) build_targets=(--target fuzz_commands) ;;
     esac
     cmake --build "$dir" --parallel "$jobs" "${build_targets[@]}"
@@ -116,9 +117,9 @@ for t in "$@"; do
             cp -f "$dir/pellark.exe" "$out"
             cp -f "$dir/relay.exe" "build/$t/relay.exe"
             ;;
-        asan)
+        asan | tsan)
             cp -f "$dir/pellark" "$out"
-            cp -f "$dir/pellark_unit" build/asan/unit_tests
+            cp -f "$dir/pellark_unit" "build/$t/unit_tests"
             ;;
         fuzz)
             cp -f "$dir/fuzz_commands" "$out"

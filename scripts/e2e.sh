@@ -36,8 +36,18 @@ for t in "$@"; do
         win*) [ $warmed = yes ] || { wine_warm_up; warmed=yes; } ;;
     esac
     read -r -a cmd <<<"$(target_command "$t")"
-    python3 tests/e2e/driver.py --name "$t" --eol "$(target_eol "$t")" -j "$jobs" \
-        ${PELLARK_E2E_CASES:-tests/e2e/cases} -- "${cmd[@]}" >"$logs/$t.log" 2>&1 &
+    # The conversations pin every byte at one thread; with several threads
+    # only what must hold is checked (tests/e2e/threads_check.py).
+    {
+        python3 tests/e2e/driver.py --name "$t" --eol "$(target_eol "$t")" -j "$jobs" \
+            ${PELLARK_E2E_CASES:-tests/e2e/cases} -- "${cmd[@]}"
+        rc=$?
+        if [ -z "${PELLARK_E2E_CASES:-}" ]; then
+            python3 tests/e2e/threads_check.py --name "$t-threads" --eol "$(target_eol "$t")" --timeout 300 \
+                -- "${cmd[@]}" || rc=1
+        fi
+        exit $rc
+    } >"$logs/$t.log" 2>&1 &
     ran+=("$t:$!")
 done
 
@@ -49,13 +59,16 @@ for entry in "${ran[@]}"; do
     rc=$?
     # Passing conversations are listed in the log; only failures are shown.
     grep -v '^PASS ' "$logs/$t.log"
-    line=$(tail -n 1 "$logs/$t.log")
-    if [[ $line =~ ^$t:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
-        passed=$((passed + BASH_REMATCH[1]))
-        failed=$((failed + BASH_REMATCH[2]))
-    else
-        failed=$((failed + 1))
-    fi
+    # One summary line from the conversations, one from the thread checks.
+    summaries=0
+    while IFS= read -r line; do
+        if [[ $line =~ ^$t(-threads)?:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+            passed=$((passed + BASH_REMATCH[2]))
+            failed=$((failed + BASH_REMATCH[3]))
+            summaries=$((summaries + 1))
+        fi
+    done <"$logs/$t.log"
+    [ $summaries -gt 0 ] || failed=$((failed + 1))
     [ $rc -eq 0 ] || status=1
 done
 echo "e2e: $passed passed, $failed failed"

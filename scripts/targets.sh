@@ -16,6 +16,7 @@ PELLARK_TARGETS="release checked arm armv6 arm64 win32 win64"
 #
 # Instrumented variants, built by scripts/build.sh but not targets of their own:
 #   asan     build/asan/pellark, build/asan/unit_tests   AddressSanitizer + UBSan, checks on
+#   tsan     build/tsan/pellark, build/tsan/unit_tests   ThreadSanitizer (clang), checks on
 #   fuzz     build/fuzz/fuzz_commands                    libFuzzer harness (clang), same sanitizers
 
 # Every wine run is silent and never offers to install Mono or Gecko.
@@ -40,6 +41,7 @@ target_binary() {
         win32) echo build/win32/pellark.exe ;;
         win64) echo build/win64/pellark.exe ;;
         asan) echo build/asan/pellark ;;
+        tsan) echo build/tsan/pellark ;;
         fuzz) echo build/fuzz/fuzz_commands ;;
         *) echo "unknown target: $1" >&2; return 2 ;;
     esac
@@ -83,7 +85,7 @@ target_eol() {
 target_compiler() {
     case "$1" in
         checked|asan) echo g++ ;;
-        release|fuzz|arm|armv6|arm64|win32|win64) echo clang++ ;;
+        release|fuzz|tsan|arm|armv6|arm64|win32|win64) echo clang++ ;;
     esac
 }
 

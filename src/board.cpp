@@ -6,8 +6,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "eval.h"
-#include "tt.h"
 
 bool ZobristInitialized = false;
 std::uint64_t ZobristPiece[2][6][64];
@@ -544,25 +542,12 @@ void print_board(const Board* B)
     }
 }
 
-static void prefetch_for_search(std::uint64_t key)
-{
-    tt_prefetch(key);
-    eval_prefetch(key);
-}
-
 template <bool Searched>
 static ALWAYS_INLINE void play_move(Board* B, move m)
 {
     assert(B->initialized);
     const int us = B->turn, them = opp_color(us);
-    // In a search the child's table slot and cached value start loading
-    // before the move is made, from the key it will most likely have (the
-    // search asks for them itself, earlier, for the moves it plays).  Perft
-    // has no table and evaluates nothing: it asks for neither, since loads
-    // from the cache's untouched pages would each cost a page-table walk.
-    const bool searching = TT.count != 0, null = move_equal(m, NoMove);
-    if (searching && !null && !Searched)
-        prefetch_for_search(key_after(B, m));
+    const bool null = move_equal(m, NoMove);
     // Only what the move updates is carried over: the derived sets are
     // recomputed by the state completion anyway.
     const GameState* prev = B->st;
@@ -631,10 +616,6 @@ static ALWAYS_INLINE void play_move(Board* B, move m)
 
     B->turn = them;
     st->key ^= ZobristTurn;
-    // After a null move, a change of castling rights or a double push the
-    // guess was wrong: the right ones start loading now.
-    if (searching && (null || st->crights != prev->crights || st->epsq != NoSquare))
-        prefetch_for_search(get_key(B));
     if constexpr (Searched)
         complete_state_after_searched_move(B, m);
     else
@@ -646,6 +627,20 @@ static ALWAYS_INLINE void play_move(Board* B, move m)
 
 void play(Board* B, move m) { play_move<false>(B, m); }
 void play_searched(Board* B, move m) { play_move<true>(B, m); }
+
+void board_copy(Board* dst, const Board* src)
+{
+    assert(src->initialized);
+    const std::ptrdiff_t top = src->st - src->game_stack;
+    std::memcpy(dst->b, src->b, sizeof src->b);
+    std::memcpy(dst->all, src->all, sizeof src->all);
+    dst->turn = src->turn;
+    std::memcpy(dst->piece_on, src->piece_on, sizeof src->piece_on);
+    std::memcpy(dst->king_pos, src->king_pos, sizeof src->king_pos);
+    std::memcpy(dst->game_stack, src->game_stack, std::size_t(top + 1) * sizeof(GameState));
+    dst->st = dst->game_stack + top;
+    dst->initialized = true;
+}
 
 void undo(Board* B)
 {

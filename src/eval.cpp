@@ -12,31 +12,12 @@ constexpr int PasserBonus[8] = {0, 5, 10, 30, 50, 75, 105, 0};
 constexpr float PhaseScale = 8480;
 constexpr int BishopPair = 50;
 
-struct PawnEntry {
-    std::uint64_t key;
-    EvalTerms terms;
-    Bitboard passed;
-};
-
-constexpr std::size_t PawnEntries = 65536;
-
-// Both caches are read at random, a few times in every evaluation: they share
-// one large page.
-struct Caches {
-    std::uint64_t values[std::size_t(1) << EvalCacheBits];
-    PawnEntry pawns[PawnEntries];
-};
-static_assert(sizeof(Caches) <= LargePageBytes, "the caches fit one large page");
 LargePageSpace CacheSpace;
-Caches* const CacheTables = static_cast<Caches*>(large_page_window(&CacheSpace));
-
-PawnEntry* const PawnCache = CacheTables->pawns;
-bool PawnCacheDirty = true;
 
 // The entry of a king-and-pawn key: its lower 16 bits pick it.
-inline PawnEntry* pawn_entry(std::uint64_t kpkey)
+inline PawnEntry* pawn_entry(EvalCaches* caches, std::uint64_t kpkey)
 {
-    return &PawnCache[kpkey & (PawnEntries - 1)];
+    return &caches->pawns[kpkey & (PawnEntries - 1)];
 }
 
 // Every accumulation is a 16-bit addition.
@@ -253,14 +234,14 @@ ALWAYS_INLINE void pawn_structure(const Board* B, PawnEntry* entry)
     }
 }
 
-ALWAYS_INLINE void eval_pawns(const Board* B, EvalTerms* e)
+ALWAYS_INLINE void eval_pawns(const Board* B, EvalTerms* e, EvalCaches* caches)
 {
-    if (PawnCacheDirty) {
-        std::memset(PawnCache, 0, PawnEntries * sizeof(PawnEntry));
-        PawnCacheDirty = false;
+    if (caches->pawns_dirty) {
+        std::memset(caches->pawns, 0, sizeof caches->pawns);
+        caches->pawns_dirty = false;
     }
     const std::uint64_t kpkey = B->st->kpkey;
-    PawnEntry* entry = pawn_entry(kpkey);
+    PawnEntry* entry = pawn_entry(caches, kpkey);
     if (entry->key != kpkey) {
         *entry = PawnEntry{};
         pawn_structure(B, entry);
@@ -378,6 +359,12 @@ ALWAYS_INLINE void eval_safety(const Board* B, EvalTerms* e)
     }
 }
 
+// The printout uses the main thread's caches.
+void eval_pawns_main(const Board* B, EvalTerms* e)
+{
+    eval_pawns(B, e, MainEvalCaches);
+}
+
 using TermFn = void (*)(const Board*, EvalTerms*);
 
 struct Term {
@@ -387,7 +374,7 @@ struct Term {
 
 constexpr Term Terms[6] = {
     {"material", eval_material}, {"mobility", eval_mobility}, {"rooks", eval_rooks},
-    {"pawns", eval_pawns},       {"loose", eval_loose},       {"safety", eval_safety},
+    {"pawns", eval_pawns_main},  {"loose", eval_loose},       {"safety", eval_safety},
 };
 
 // Phase from the non-pawn material (kings included), then a single-precision
@@ -420,7 +407,7 @@ namespace {
 // The pawns come last, giving their prefetched entry time to arrive: the
 // 16-bit sums wrap, so their order cannot change the total.  The material
 // stays first, since its drawn-ending case sets the sums rather than adding.
-ALWAYS_INLINE int evaluate(const Board* B)
+ALWAYS_INLINE int evaluate(const Board* B, EvalCaches* caches)
 {
     EvalTerms e = {};
     eval_material(B, &e);
@@ -428,33 +415,47 @@ ALWAYS_INLINE int evaluate(const Board* B)
     eval_rooks(B, &e);
     eval_loose(B, &e);
     eval_safety(B, &e);
-    eval_pawns(B, &e);
+    eval_pawns(B, &e, caches);
     return blend(B, &e);
 }
 
-POPCOUNT_TARGET int evaluate_counting(const Board* B) { return evaluate(B); }
-int evaluate_baseline(const Board* B) { return evaluate(B); }
+POPCOUNT_TARGET int evaluate_counting(const Board* B, EvalCaches* caches) { return evaluate(B, caches); }
+int evaluate_baseline(const Board* B, EvalCaches* caches) { return evaluate(B, caches); }
 
 const auto Evaluate = pick_for_processor(&evaluate_counting, &evaluate_baseline);
 
 }  // namespace
 
-std::uint64_t* const EvalCache = CacheTables->values;
+EvalCaches* const MainEvalCaches = [] {
+    EvalCaches* caches = static_cast<EvalCaches*>(large_page_window(&CacheSpace));
+    caches->pawns_dirty = true;
+    return caches;
+}();
+
+EvalCaches* eval_caches_new()
+{
+    return static_cast<EvalCaches*>(platform_alloc_table(sizeof(EvalCaches)));
+}
+
+void eval_caches_delete(EvalCaches* caches)
+{
+    platform_free_table(caches, sizeof(EvalCaches));
+}
 
 int calc_eval(const Board* B)
 {
-    return calc_eval(B, get_key(B));
+    return calc_eval(B, get_key(B), MainEvalCaches);
 }
 
-int calc_eval(const Board* B, std::uint64_t key)
+int calc_eval(const Board* B, std::uint64_t key, EvalCaches* caches)
 {
     assert(B->initialized && !board_is_check(B) && key == get_key(B));
-    std::uint64_t& slot = EvalCache[key & EvalIndexMask];
+    std::uint64_t& slot = caches->values[key & EvalIndexMask];
     if ((slot & ~EvalValueMask) == (key & ~EvalValueMask))
         return std::int16_t(slot & EvalValueMask);
     // The pawn entry loads while the other terms are computed.
-    prefetch(pawn_entry(B->st->kpkey));
-    const int v = Evaluate(B);
+    prefetch(pawn_entry(caches, B->st->kpkey));
+    const int v = Evaluate(B, caches);
     if (v == std::int16_t(v))
         slot = (key & ~EvalValueMask) | std::uint16_t(v);
     return v;
@@ -463,7 +464,8 @@ int calc_eval(const Board* B, std::uint64_t key)
 int calc_eval_baseline(const Board* B)
 {
     assert(B->initialized && !board_is_check(B));
-    return evaluate_baseline(B);
+    // Without the cache of computed values, but with the pawn cache.
+    return evaluate_baseline(B, MainEvalCaches);
 }
 
 void print_eval(const Board* B)

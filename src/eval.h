@@ -23,17 +23,40 @@ constexpr int EvalCacheBits = 15;
 constexpr std::uint64_t EvalIndexMask = (std::uint64_t(1) << EvalCacheBits) - 1;
 constexpr std::uint64_t EvalValueMask = 0xffff;
 static_assert(EvalCacheBits <= 16, "the value takes the bits the index leaves");
-extern std::uint64_t* const EvalCache;  // 2^EvalCacheBits entries
+
+struct PawnEntry {
+    std::uint64_t key;
+    EvalTerms terms;
+    Bitboard passed;
+};
+constexpr std::size_t PawnEntries = 65536;
+
+// The two caches of one search thread.  Both are read at random, a few times
+// in every evaluation: they share one large page.
+struct EvalCaches {
+    std::uint64_t values[std::size_t(1) << EvalCacheBits];
+    PawnEntry pawns[PawnEntries];
+    bool pawns_dirty;  // cleared at the first evaluation
+};
+static_assert(sizeof(EvalCaches) <= LargePageBytes, "the caches fit one large page");
+
+// The main thread's caches, in static storage; the other threads' come from
+// eval_caches_new (zeroed; nullptr when the memory cannot be had).
+extern EvalCaches* const MainEvalCaches;
+EvalCaches* eval_caches_new();
+void eval_caches_delete(EvalCaches* caches);
 
 // Starts loading the cached value of `key`, alongside its table slot.
-inline void eval_prefetch(std::uint64_t key)
+inline void eval_prefetch(const EvalCaches* caches, std::uint64_t key)
 {
-    prefetch(&EvalCache[key & EvalIndexMask]);
+    prefetch(&caches->values[key & EvalIndexMask]);
 }
 
+// With the main thread's caches.
 int calc_eval(const Board* B);
-// The same, for a caller that holds the position's key already.
-int calc_eval(const Board* B, std::uint64_t key);
+// The same with a thread's caches, for a caller that holds the position's key
+// already.
+int calc_eval(const Board* B, std::uint64_t key, EvalCaches* caches);
 // The same value from the baseline copy, whatever the processor, and without
 // the cache of computed values: the tests compare the two ways.
 int calc_eval_baseline(const Board* B);

@@ -5,8 +5,6 @@
 
 #include "search.h"
 
-int History[2][6 * 64];
-
 static constexpr int TTMoveScore = 65534000;
 static constexpr int LvaValue[6] = {4, 3, 3, 2, 1, 5};
 static constexpr int VictimValue[7] = {1, 2, 2, 3, 4, 0, 0};
@@ -30,7 +28,7 @@ static move* generate(const Board* B, move* list, int mode)
     return list;
 }
 
-void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si)
+void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si, const HistoryTable* history)
 {
     complete_sets(B);
     move list[MAX_MOVES];
@@ -49,7 +47,7 @@ void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si)
         else if (!is_cop(m))
             score = move_equal(m, si->killer[0]) ? 1999
                 : move_equal(m, si->killer[1])   ? 1998
-                                                 : get_history(B, m);
+                                                 : get_history(history, B, m);
         else if (lva_order)
             score = LvaValue[m.piece] + 8 * (VictimValue[m.capture] + VictimValue[m.promotion]);
         else {
@@ -84,15 +82,15 @@ move msl_next(const Board* B, MoveSortList* msl)
     return m;
 }
 
-void history_clear()
+void history_clear(HistoryTable* history)
 {
-    std::memset(History, 0, sizeof History);
+    std::memset(history, 0, sizeof *history);
 }
 
-void history_update(const Board* B, move m, int bonus)
+void history_update(HistoryTable* history, const Board* B, move m, int bonus)
 {
     assert(!is_cop(m));
-    int& h = history_of(B->turn, m);
+    int& h = history->score[B->turn][history_index(m)];
     h += bonus;
     h = h > 2000 ? 2000 : h < -2000 ? -2000 : h;
 }

@@ -35,10 +35,13 @@ inline move msl_move(const MoveSortList* msl, int i) { return bits_to_move(std::
 inline int msl_score(const MoveSortList* msl, int i) { return int(std::int64_t(msl->entry[i]) >> 32); }
 inline int* msl_see_slot(MoveSortList* msl, int i) { return &msl->see[(msl->entry[i] >> MoveBits) & (MAX_MOVES - 1)]; }
 
-// By side, then piece and destination square as one index (piece * 64 + square).
-extern int History[2][6 * 64];
+// How often a quiet move was best, by side, then piece and destination square
+// as one index (piece * 64 + square); each search thread keeps its own.
+struct HistoryTable {
+    int score[2][6 * 64];
+};
 
-void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si);
+void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si, const HistoryTable* history);
 // The best remaining move, its check field filled in.
 move msl_next(const Board* B, MoveSortList* msl);
 
@@ -46,28 +49,28 @@ move msl_next(const Board* B, MoveSortList* msl);
 // (zero counting as positive) when the list did not score by it: the search
 // only asks whether a move loses material.  Computed when first read (before
 // the move is played): most moves are searched or pruned without it.
-inline int msl_see(const Board* B, MoveSortList* msl)
+inline int msl_see(const Board* board, MoveSortList* msl)
 {
     int* see = msl_see_slot(msl, msl->idx - 1);
     if (*see == SeeUnknown)
-        *see = see_sign(B, msl_move(msl, msl->idx - 1));
+        *see = see_sign(board, msl_move(msl, msl->idx - 1));
     return *see;
 }
 
-void history_clear();
+void history_clear(HistoryTable* history);
 
 // The piece and destination fields side by side (bits 6 to 14) are the
 // history index: one shift and one mask instead of two fields.
-inline int& history_of(int turn, move m)
+inline int history_index(move m)
 {
-    return History[turn][move_to_bits(m) >> 6 & 0x1ff];
+    return move_to_bits(m) >> 6 & 0x1ff;
 }
 
-inline int get_history(const Board* B, move m)
+inline int get_history(const HistoryTable* history, const Board* board, move m)
 {
-    assert(!is_cop(m) && &history_of(B->turn, m) == &History[B->turn][m.piece * 64 + m.tsq]);
-    return history_of(B->turn, m);
+    assert(!is_cop(m) && history_index(m) == int(m.piece) * 64 + int(m.tsq));
+    return history->score[board->turn][history_index(m)];
 }
 
-void history_update(const Board* B, move m, int bonus);
+void history_update(HistoryTable* history, const Board* B, move m, int bonus);
 void update_killers(SearchInfo* si, move m);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 
 #if defined(_WIN32)
 #include <conio.h>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cstring>
 #else
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/select.h>
 #include <unistd.h>
@@ -302,4 +304,161 @@ std::int64_t wall_time_ms()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ---------------------------------------------------------------------------
+// Threads.  Windows has its own threads and condition variables (the C++
+// library of its programs here comes without std::thread); elsewhere POSIX
+// threads, whose stack size can be chosen.
+
+#if defined(_WIN32)
+
+namespace {
+
+struct ThreadStart {
+    void (*run)(void*);
+    void* arg;
+};
+
+DWORD WINAPI thread_entry(LPVOID p)
+{
+    const ThreadStart start = *static_cast<ThreadStart*>(p);
+    delete static_cast<ThreadStart*>(p);
+    start.run(start.arg);
+    return 0;
+}
+
+struct Monitor {
+    SRWLOCK lock;
+    CONDITION_VARIABLE cond;
+};
+
+}  // namespace
+
+bool platform_thread_start(PlatformThread* thread, void (*run)(void*), void* arg, std::size_t stack_bytes)
+{
+    ThreadStart* start = new (std::nothrow) ThreadStart{run, arg};
+    if (!start)
+        return false;
+    HANDLE h = CreateThread(nullptr, stack_bytes, thread_entry, start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!h) {
+        delete start;
+        return false;
+    }
+    thread->handle = reinterpret_cast<std::uintptr_t>(h);
+    return true;
+}
+
+void platform_thread_join(PlatformThread* thread)
+{
+    HANDLE h = reinterpret_cast<HANDLE>(thread->handle);
+    WaitForSingleObject(h, INFINITE);
+    CloseHandle(h);
+}
+
+#else
+
+namespace {
+
+struct ThreadStart {
+    void (*run)(void*);
+    void* arg;
+};
+
+void* thread_entry(void* p)
+{
+    const ThreadStart start = *static_cast<ThreadStart*>(p);
+    delete static_cast<ThreadStart*>(p);
+    start.run(start.arg);
+    return nullptr;
+}
+
+struct Monitor {
+    pthread_mutex_t lock;
+    pthread_cond_t cond;
+};
+
+}  // namespace
+
+bool platform_thread_start(PlatformThread* thread, void (*run)(void*), void* arg, std::size_t stack_bytes)
+{
+    ThreadStart* start = new (std::nothrow) ThreadStart{run, arg};
+    if (!start)
+        return false;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, stack_bytes);
+    pthread_t id;
+    const int error = pthread_create(&id, &attr, thread_entry, start);
+    pthread_attr_destroy(&attr);
+    if (error) {
+        delete start;
+        return false;
+    }
+    static_assert(sizeof(pthread_t) <= sizeof(std::uintptr_t), "a thread's id fits its handle");
+    thread->handle = std::uintptr_t(id);
+    return true;
+}
+
+void platform_thread_join(PlatformThread* thread)
+{
+    pthread_join(pthread_t(thread->handle), nullptr);
+}
+
+#endif
+
+static_assert(sizeof(Monitor) <= sizeof(PlatformMonitor::storage) && alignof(Monitor) <= 16, "the monitor fits");
+
+static Monitor* monitor_of(PlatformMonitor* m)
+{
+    return reinterpret_cast<Monitor*>(m->storage);
+}
+
+void platform_monitor_init(PlatformMonitor* m)
+{
+    Monitor* mon = new (m->storage) Monitor;
+#if defined(_WIN32)
+    InitializeSRWLock(&mon->lock);
+    InitializeConditionVariable(&mon->cond);
+#else
+    pthread_mutex_init(&mon->lock, nullptr);
+    pthread_cond_init(&mon->cond, nullptr);
+#endif
+}
+
+void platform_monitor_lock(PlatformMonitor* m)
+{
+#if defined(_WIN32)
+    AcquireSRWLockExclusive(&monitor_of(m)->lock);
+#else
+    pthread_mutex_lock(&monitor_of(m)->lock);
+#endif
+}
+
+void platform_monitor_unlock(PlatformMonitor* m)
+{
+#if defined(_WIN32)
+    ReleaseSRWLockExclusive(&monitor_of(m)->lock);
+#else
+    pthread_mutex_unlock(&monitor_of(m)->lock);
+#endif
+}
+
+void platform_monitor_wait(PlatformMonitor* m)
+{
+    Monitor* mon = monitor_of(m);
+#if defined(_WIN32)
+    SleepConditionVariableSRW(&mon->cond, &mon->lock, INFINITE, 0);
+#else
+    pthread_cond_wait(&mon->cond, &mon->lock);
+#endif
+}
+
+void platform_monitor_notify_all(PlatformMonitor* m)
+{
+#if defined(_WIN32)
+    WakeAllConditionVariable(&monitor_of(m)->cond);
+#else
+    pthread_cond_broadcast(&monitor_of(m)->cond);
+#endif
 }

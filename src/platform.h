@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything that differs between Linux, ARM Linux and Windows: reading standard
 // input into our own buffer, the pending-input test, the clocks, and the size of
 // a transposition-table slot.
@@ -108,3 +109,23 @@ float process_elapsed_seconds(std::uint64_t start);
 
 // Monotonic wall clock in milliseconds.
 std::int64_t wall_time_ms();
+
+// Threads of the search.  A thread runs `run(arg)` on a stack of
+// `stack_bytes` and ends when it returns; false when none can be started.
+struct PlatformThread {
+    std::uintptr_t handle;
+};
+bool platform_thread_start(PlatformThread* thread, void (*run)(void*), void* arg, std::size_t stack_bytes);
+void platform_thread_join(PlatformThread* thread);
+
+// A lock with one condition that its holder can wait on, for threads that
+// sleep between searches.  The storage fits either system's pair.
+struct PlatformMonitor {
+    alignas(16) unsigned char storage[128];
+};
+void platform_monitor_init(PlatformMonitor* m);
+void platform_monitor_lock(PlatformMonitor* m);
+void platform_monitor_unlock(PlatformMonitor* m);
+// Waits, the lock held, until another thread notifies; may wake without.
+void platform_monitor_wait(PlatformMonitor* m);
+void platform_monitor_notify_all(PlatformMonitor* m);

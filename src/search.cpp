@@ -30,10 +30,10 @@ constexpr int AspirationDelta = 16;
 inline int max_int(int a, int b) { return a > b ? a : b; }
 inline int min_int(int a, int b) { return a < b ? a : b; }
 
-inline void count_node()
+inline void count_node(SearchThread* t)
 {
-    if ((++Search.nodes & (CheckInterval - 1)) == 0)
-        check_limits();
+    if ((++t->nodes & (CheckInterval - 1)) == 0)
+        check_limits(t);
 }
 
 void clear_node(SearchInfo* si)
@@ -57,19 +57,21 @@ bool mate_distance_cut(int* alpha, int* beta, int ply)
 // true with `cut` set when the entry ends the node. A quiescence node takes any
 // entry's move and may be cut even at the root; a full node takes only moves of
 // full-depth entries.
-bool probe(Board* B, int beta, int depth, int ply, bool is_pv, bool in_check, bool quiescence,
+bool probe(SearchThread* t, int beta, int depth, int ply, bool is_pv, bool in_check, bool quiescence,
            SearchInfo* si, int* eval, int* cut)
 {
+    Board* const B = t->B;
     // Evaluated before the table is read, though a hit brings its own value:
     // the slot the parent asked for arrives meanwhile, and most nodes that
     // are not cut by the table need the evaluation anyway.
     const std::uint64_t key = get_key(B);
-    const int static_eval = in_check ? -INF : calc_eval(B, key);
-    const TTEntry* e = tt_find(key);
-    if (!e) {
+    const int static_eval = in_check ? -INF : calc_eval(B, key, t->caches);
+    TTHit hit;
+    if (!tt_find(key, &hit)) {
         *eval = static_eval;
         return false;
     }
+    const TTHit* e = &hit;
     if (quiescence || e->depth > 0)
         si->tt_move = tt_move(e);
     *eval = e->eval;
@@ -92,6 +94,21 @@ bool probe(Board* B, int beta, int depth, int ply, bool is_pv, bool in_check, bo
 int bound_type(int alpha_arg, int beta, int best_score)
 {
     return alpha_arg >= best_score ? Upper : best_score >= beta ? Lower : Exact;
+}
+
+// play_searched, and where the guess of the child's key was wrong (after a
+// null move, a change of castling rights or a double push) the right slot and
+// cached value start loading now.
+inline void play_and_prefetch(SearchThread* t, move m)
+{
+    Board* const B = t->B;
+    const int crights = B->st->crights;
+    play_searched(B, m);
+    if (move_equal(m, NoMove) || B->st->crights != crights || B->st->epsq != NoSquare) {
+        const std::uint64_t key = get_key(B);
+        tt_prefetch(key);
+        eval_prefetch(t->caches, key);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -127,11 +144,12 @@ int null_move_reduction(const Board* B, int depth)
 // non-PV node outside check whose beta is no mate score. True, with the
 // node's score in `score`, when one of them ends the node; razoring may
 // instead take one ply off `depth`.
-bool prune_node(Board* B, int alpha, int beta, int* depth, int ply, int eval, SearchInfo* si, int* score)
+bool prune_node(SearchThread* t, int alpha, int beta, int* depth, int ply, int eval, SearchInfo* si, int* score)
 {
+    Board* const B = t->B;
     if (*depth <= ShallowDepth) {
         if (eval + razor_margin(*depth) <= alpha) {
-            const int s = qsearch(B, alpha, beta, 0, ply + 1, false, si + 1);
+            const int s = qsearch(t, alpha, beta, 0, ply + 1, false, si + 1);
             if (s <= alpha) {
                 if (*depth == 1) {
                     *score = s;
@@ -151,8 +169,8 @@ bool prune_node(Board* B, int alpha, int beta, int* depth, int ply, int eval, Se
     // drops them into the quiescence search.
     const int R = null_move_reduction(B, *depth);
     if (R && (R >= *depth || eval >= beta)) {
-        play_searched(B, NoMove);
-        const int s = -search(B, -beta, -alpha, *depth - R, ply + 1, false, si + 1);
+        play_and_prefetch(t, NoMove);
+        const int s = -search(t, -beta, -alpha, *depth - R, ply + 1, false, si + 1);
         undo(B);
         if (s >= beta) {
             // A mate seen behind a pass is no proof of a mate.
@@ -171,13 +189,13 @@ constexpr int IIDReductionPV = 2;     // a PV node searches two plies less, othe
 constexpr int IIDMargin = PawnValue;  // a non-PV node must be near beta
 
 // Without a table move, a shallower search of the same node finds one.
-void internal_deepening(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, bool in_check, int eval,
+void internal_deepening(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv, bool in_check, int eval,
                         SearchInfo* si)
 {
     if (is_pv)
-        search(B, alpha, beta, depth - IIDReductionPV, ply, true, si);
+        search(t, alpha, beta, depth - IIDReductionPV, ply, true, si);
     else if (!in_check && eval + IIDMargin >= beta)
-        search(B, alpha, beta, depth / 2, ply, false, si);
+        search(t, alpha, beta, depth / 2, ply, false, si);
     else
         return;
     si->tt_move = si->best;
@@ -189,11 +207,12 @@ void internal_deepening(Board* B, int alpha, int beta, int depth, int ply, bool 
 // The child's table slot and cached value start loading as soon as the move
 // is known to be searched: the exchange tests and reductions before it is
 // played leave them more time to arrive than play would.
-inline void prefetch_child(const Board* B, move m)
+inline void prefetch_child(const SearchThread* t, move m)
 {
+    const Board* const B = t->B;
     const std::uint64_t key = key_after(B, m);
     tt_prefetch(key);
-    eval_prefetch(key);
+    eval_prefetch(t->caches, key);
 }
 
 // Futility pruning at the last ply and delta pruning in the quiescence search:
@@ -234,13 +253,14 @@ bool is_passer_push(const Board* B, MoveSortList* msl, move m)
 // with a bad record by one ply early in the list and two from the LateMove-th
 // on (castling one).
 constexpr int LateMove = 4;
-int late_move_reduction(const Board* B, const SearchInfo* si, MoveSortList* msl, move m, int n)
+int late_move_reduction(const SearchThread* t, const SearchInfo* si, MoveSortList* msl, move m, int n)
 {
+    const Board* const B = t->B;
     if (move_equal(m, si->killer[0]) || move_equal(m, si->killer[1]) || is_passer_push(B, msl, m))
         return 0;
     if (is_cop(m))
         return msl_see(B, msl) < 0 ? 1 : 0;
-    const int h = get_history(B, m);
+    const int h = get_history(&t->history, B, m);
     if (h < 0 || (h == 0 && msl_see(B, msl) < 0))
         return is_castling(m) || n < LateMove ? 1 : 2;
     return 0;
@@ -250,30 +270,31 @@ int late_move_reduction(const Board* B, const SearchInfo* si, MoveSortList* msl,
 // PV node gets the open window; the others a null window at the reduced
 // depth, then the open window if they beat alpha, then the full depth if a
 // reduced move reaches beta.
-int search_move(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, bool first, SearchInfo* si)
+int search_move(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv, bool first, SearchInfo* si)
 {
     if (is_pv && first)
-        return -search(B, -beta, -alpha, depth, ply + 1, true, si + 1);
+        return -search(t, -beta, -alpha, depth, ply + 1, true, si + 1);
     const int r = si->reduction;
-    int s = -search(B, -alpha - 1, -alpha, depth - r, ply + 1, false, si + 1);
+    int s = -search(t, -alpha - 1, -alpha, depth - r, ply + 1, false, si + 1);
     if (s > alpha)
-        s = -search(B, -beta, -alpha, depth - r, ply + 1, is_pv, si + 1);
+        s = -search(t, -beta, -alpha, depth - r, ply + 1, is_pv, si + 1);
     if (s >= beta && r > 0)
-        s = -search(B, -beta, -alpha, depth, ply + 1, is_pv, si + 1);
+        s = -search(t, -beta, -alpha, depth, ply + 1, is_pv, si + 1);
     return s;
 }
 
 // A quiet best move becomes a killer and gains history; every quiet move
 // handed out before it loses as much.
-void reward_quiet_best(Board* B, SearchInfo* si, const MoveSortList* msl, int best_idx, int depth)
+void reward_quiet_best(SearchThread* t, SearchInfo* si, const MoveSortList* msl, int best_idx, int depth)
 {
+    Board* const B = t->B;
     assert(move_equal(si->best, msl_move(msl, best_idx)));
     const int bonus = depth * depth;
     update_killers(si, si->best);
-    history_update(B, si->best, bonus);
+    history_update(&t->history, B, si->best, bonus);
     for (int i = 0; i < best_idx; ++i)
         if (!is_cop(msl_move(msl, i)))
-            history_update(B, msl_move(msl, i), -bonus);
+            history_update(&t->history, B, msl_move(msl, i), -bonus);
 }
 
 // The root ends the whole search itself once the answer cannot change: a
@@ -297,23 +318,30 @@ bool alpha_beta_ok(int alpha, int beta, bool is_pv)
     return alpha >= -INF && alpha < beta && beta <= INF && (is_pv || beta == alpha + 1);
 }
 
-void check_limits()
+void check_limits(SearchThread* t)
 {
-    if (Search.node_limit && Search.nodes >= Search.node_limit) {
-        Search.stop = true;
+    // A helper only lets the main thread see how far it has come.
+    if (!t->is_main) {
+        t->nodes_published.store(std::uint32_t(t->nodes / CheckInterval), std::memory_order_relaxed);
+        return;
+    }
+    if (Search.node_limit && search_nodes(t) >= Search.node_limit) {
+        Search.stop.store(true, std::memory_order_relaxed);
         return;
     }
     if (Search.time_limit && wall_time_ms() - Search.start_time >= Search.time_limit) {
-        Search.stop = true;
+        Search.stop.store(true, std::memory_order_relaxed);
         return;
     }
-    poll_input();
+    if (Search.poll_input)
+        Search.poll_input();
 }
 
-int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, SearchInfo* si)
+int search(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv, SearchInfo* si)
 {
+    Board* const B = t->B;
     if (depth <= 0)
-        return qsearch(B, alpha, beta, depth, ply, is_pv, si);
+        return qsearch(t, alpha, beta, depth, ply, is_pv, si);
     assert(alpha_beta_ok(alpha, beta, is_pv));
     assert(depth > 0 && ply >= 0);
     const bool in_check = board_is_check(B);
@@ -325,7 +353,7 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
     } else if (ply > MaxSearchPly)
         return 0;
     clear_node(si);
-    count_node();
+    count_node(t);
 
     // Mate distance pruning.
     const int alpha_arg = alpha;
@@ -335,33 +363,33 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
     // Transposition table: the static evaluation, the move to try first, and
     // perhaps the score.
     int eval, score;
-    if (probe(B, beta, depth, ply, is_pv, in_check, false, si, &eval, &score))
+    if (probe(t, beta, depth, ply, is_pv, in_check, false, si, &eval, &score))
         return score;
 
     // Razoring, static null move, null move.
-    if (!is_pv && !in_check && !is_mate_score(beta) && prune_node(B, alpha, beta, &depth, ply, eval, si, &score))
+    if (!is_pv && !in_check && !is_mate_score(beta) && prune_node(t, alpha, beta, &depth, ply, eval, si, &score))
         return score;
 
     // Internal iterative deepening.
     if (depth >= IIDDepth[is_pv] && move_equal(si->tt_move, NoMove))
-        internal_deepening(B, alpha, beta, depth, ply, is_pv, in_check, eval, si);
+        internal_deepening(t, alpha, beta, depth, ply, is_pv, in_check, eval, si);
 
     // The move loop.
     MoveSortList msl;
-    msl_init(B, &msl, MSL_ALL, si);
+    msl_init(B, &msl, MSL_ALL, si, &t->history);
     int best_score = -INF, best_idx = -1;
     const bool futile = depth == 1 && !is_pv;
     const int futility_base = eval + FutilityMargin;
 
     while (alpha < beta && msl.idx < msl.count) {
         const move m = msl_next(B, &msl);
-        if (ply == 0 && move_equal(Search.first_root_move, NoMove))
-            Search.first_root_move = m;
-        if (Search.stop)
+        if (ply == 0 && move_equal(t->first_root_move, NoMove))
+            t->first_root_move = m;
+        if (stopped())
             return best_score;
         si->m = m;
         const int n = msl.idx;
-        if (ply == 0 && verbose && Search.nodes > CurrmoveMinNodes)
+        if (ply == 0 && t->is_main && verbose && t->nodes > CurrmoveMinNodes)
             print_currmove(B, m, n);
 
         // Extension, or futility pruning and late-move reduction.
@@ -376,15 +404,15 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
                     continue;
                 }
             }
-            prefetch_child(B, m);
+            prefetch_child(t, m);
             if (n > 1)
-                si->reduction = late_move_reduction(B, si, &msl, m, n);
+                si->reduction = late_move_reduction(t, si, &msl, m, n);
         } else
-            prefetch_child(B, m);
+            prefetch_child(t, m);
 
         assert(best_score <= alpha);
-        play_searched(B, m);
-        const int s = search_move(B, alpha, beta, new_depth, ply, is_pv, n == 1, si);
+        play_and_prefetch(t, m);
+        const int s = search_move(t, alpha, beta, new_depth, ply, is_pv, n == 1, si);
         undo(B);
 
         if (s > best_score) {
@@ -397,27 +425,33 @@ int search(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Search
     }
 
     // A stopped node stores nothing; no move at all is mate or stalemate.
-    if (Search.stop)
+    if (stopped())
         return best_score;
     if (msl.count == 0)
         return in_check ? ply - MATE : 0;
-    if (ply == 0 && root_is_decided(msl.count, best_score, depth))
-        Search.stop = true;
+    if (ply == 0 && root_is_decided(msl.count, best_score, depth)) {
+        // Only the main thread's search ends the whole search; a helper
+        // merely stops deepening.
+        if (t->is_main)
+            Search.stop.store(true, std::memory_order_relaxed);
+        t->root_decided = true;
+    }
 
     // Store the result, then let a quiet best move teach the ordering.
     tt_write(get_key(B), depth, bound_type(alpha_arg, beta, best_score), si->best, score_to_tt(best_score, ply), eval);
     if (best_idx >= 0 && !is_cop(si->best))
-        reward_quiet_best(B, si, &msl, best_idx, depth);
+        reward_quiet_best(t, si, &msl, best_idx, depth);
     return best_score;
 }
 
-int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, SearchInfo* si)
+int qsearch(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv, SearchInfo* si)
 {
+    Board* const B = t->B;
     assert(alpha_beta_ok(alpha, beta, is_pv));
     assert(depth <= 0 && ply >= 0);
     const bool in_check = board_is_check(B);
     clear_node(si);
-    count_node();
+    count_node(t);
 
     // Draws and the ply limit, mate distance pruning, the table.
     if (board_is_draw(B) || ply > MaxSearchPly)
@@ -426,7 +460,7 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
     if (mate_distance_cut(&alpha, &beta, ply))
         return alpha;
     int eval, score;
-    if (probe(B, beta, depth, ply, is_pv, in_check, true, si, &eval, &score))
+    if (probe(t, beta, depth, ply, is_pv, in_check, true, si, &eval, &score))
         return score;
 
     // Stand pat: outside check the side to move may decline every capture.
@@ -441,10 +475,10 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
     // Captures and queen promotions; checks and castling too at the first
     // level; every evasion in check.
     MoveSortList msl;
-    msl_init(B, &msl, depth == 0 ? MSL_CAPTURES_CHECKS : MSL_CAPTURES, si);
+    msl_init(B, &msl, depth == 0 ? MSL_CAPTURES_CHECKS : MSL_CAPTURES, si, &t->history);
     while (alpha < beta && msl.idx < msl.count) {
         const move m = msl_next(B, &msl);
-        if (Search.stop)
+        if (stopped())
             return best_score;
         si->m = m;
 
@@ -456,15 +490,15 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
                 continue;
             }
         }
-        prefetch_child(B, m);
+        prefetch_child(t, m);
         // Losing moves are skipped, except discovered checks and, in check,
         // whatever is needed to find a reply that avoids mate.
         if (!(msl_see(B, &msl) >= 0 || m.check == DiscoveredCheck || (in_check && (best_score < -MATE_BOUND || !is_cop(m)))))
             continue;
 
         assert(best_score <= alpha);
-        play_searched(B, m);
-        const int s = -qsearch(B, -beta, -alpha, depth - 1, ply + 1, is_pv, si + 1);
+        play_and_prefetch(t, m);
+        const int s = -qsearch(t, -beta, -alpha, depth - 1, ply + 1, is_pv, si + 1);
         undo(B);
         if (s > best_score) {
             best_score = s;
@@ -474,7 +508,7 @@ int qsearch(Board* B, int alpha, int beta, int depth, int ply, bool is_pv, Searc
         }
     }
 
-    if (Search.stop)
+    if (stopped())
         return best_score;
     if (msl.count == 0)
         return in_check ? ply - MATE : best_score;
@@ -590,10 +624,10 @@ static void print_pv_line(Board* B, move best, char* line, std::size_t size)
     if (!move_equal(best, NoMove))
         append(best);
     while (count < limit) {
-        const TTEntry* e = tt_find(get_key(B));
-        if (!e || tt_type(e) != Exact)
+        TTHit hit;
+        if (!tt_find(get_key(B), &hit) || tt_type(&hit) != Exact)
             break;
-        const move m = tt_move(e);
+        const move m = tt_move(&hit);
         if (!pv_move_is_legal(B, m) || board_is_draw(B))
             break;
         append(m);
@@ -603,33 +637,69 @@ static void print_pv_line(Board* B, move best, char* line, std::size_t size)
     std::printf("%s\n", line);
 }
 
-move id_loop(Board* B, std::int64_t time_limit, std::uint64_t node_limit, int depth)
+// Helper threads skip some depths, each by its own pattern, so that the
+// threads spread over several depths at once and fill the shared table with
+// results the others can use: helper i leaves out the depths d for which
+// (d + SkipPhase[i]) / SkipSize[i] is odd.
+constexpr int SkipPatterns = 20;
+constexpr int SkipSize[SkipPatterns] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int SkipPhase[SkipPatterns] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+static bool helper_skips(const SearchThread* t, int depth)
+{
+    if (t->is_main || depth == 1)
+        return false;
+    const int i = (t->id - 1) % SkipPatterns;
+    return (depth + SkipPhase[i]) / SkipSize[i] % 2 != 0;
+}
+
+std::uint64_t search_nodes(const SearchThread* main)
+{
+    std::uint64_t n = main->nodes;
+    for (int i = 0; i < Search.helper_count; ++i)
+        n += std::uint64_t(Search.helpers[i]->nodes_published.load(std::memory_order_relaxed)) * CheckInterval;
+    return n;
+}
+
+void search_start(std::int64_t time_limit, std::uint64_t node_limit, void (*poll_input)())
 {
     Search.start_time = wall_time_ms();
     Search.time_limit = time_limit;
-    Search.nodes = 0;
     Search.node_limit = node_limit;
-    Search.first_root_move = NoMove;
-    const int max_depth = depth == 0 ? MAX_DEPTH : depth < 1 ? 1 : depth > MAX_DEPTH ? MAX_DEPTH : depth;
-    Search.stop = false;
+    Search.poll_input = poll_input;
+    Search.helper_count = 0;
+    Search.stop.store(false, std::memory_order_relaxed);
+}
 
-    SearchInfo si[MAX_PLY] = {};
-    history_clear();
+move id_loop(SearchThread* t, int depth)
+{
+    Board* const B = t->B;
+    t->nodes = 0;
+    t->nodes_published.store(0, std::memory_order_relaxed);
+    t->first_root_move = NoMove;
+    t->root_decided = false;
+    const int max_depth = depth == 0 ? MAX_DEPTH : depth < 1 ? 1 : depth > MAX_DEPTH ? MAX_DEPTH : depth;
+
+    SearchInfo* const si = t->stack;
+    std::memset(si, 0, sizeof t->stack);
+    history_clear(&t->history);
 
     int alpha = -INF, beta = INF;
     move result = NoMove;
-    for (int d = 1; !Search.stop && d <= max_depth; ++d) {
-        if (verbose)
+    for (int d = 1; !stopped() && !(t->root_decided && !t->is_main) && d <= max_depth; ++d) {
+        if (helper_skips(t, d))
+            continue;
+        if (t->is_main && verbose)
             std::printf("info depth %d\n", d);
         int delta = AspirationDelta, score;
         for (;;) {
-            score = search(B, alpha, beta, d, 0, true, si);
+            score = search(t, alpha, beta, d, 0, true, si);
             if (alpha < score && score < beta) {
                 if (d >= AspirationMinDepth && !is_mate_score(score)) {
                     alpha = score - delta;
                     beta = score + delta;
                 }
-                if (Search.stop && d > 1)
+                if (stopped() && d > 1)
                     return result;
                 break;
             }
@@ -639,7 +709,7 @@ move id_loop(Board* B, std::int64_t time_limit, std::uint64_t node_limit, int de
             else
                 alpha = max_int(alpha - delta, -INF);
             delta += delta / 2;
-            if (Search.stop) {
+            if (stopped()) {
                 if (d == 1)
                     break;
                 return result;
@@ -649,13 +719,15 @@ move id_loop(Board* B, std::int64_t time_limit, std::uint64_t node_limit, int de
         // move; the move it was searching is still a legal answer, and any
         // legal move beats the null move on a GUI's board.
         if (d == 1 && move_equal(si[0].best, NoMove))
-            si[0].best = Search.first_root_move;
+            si[0].best = t->first_root_move;
+        result = si[0].best;
+        if (!t->is_main)
+            continue;
 
         char line[MAX_PLY * 6 + 128];
         std::snprintf(line, sizeof line, "info score cp %d depth %d nodes %" PRIu64 " time %" PRId64 " ", score, d,
-                      Search.nodes, wall_time_ms() - Search.start_time);
+                      search_nodes(t), wall_time_ms() - Search.start_time);
         print_pv_line(B, si[0].best, line, sizeof line);
-        result = si[0].best;
     }
     return result;
 }

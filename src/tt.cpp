@@ -12,8 +12,20 @@ namespace {
 
 bool slot_is_empty(const TTEntry& e)
 {
-    static constexpr TTEntry Empty = {};
-    return std::memcmp(&e, &Empty, sizeof e) == 0;
+    return e.check.load() == 0 && e.data.load() == 0;
+}
+
+inline std::uint64_t data_word(int eval, int score, std::uint32_t move_bits, int depth)
+{
+    return std::uint64_t(std::uint16_t(eval)) | std::uint64_t(std::uint16_t(score)) << 16
+        | std::uint64_t(move_bits & ((1u << 24) - 1)) << 32 | std::uint64_t(std::uint8_t(depth)) << 56;
+}
+
+inline int depth_of(std::uint64_t data) { return std::int8_t(data >> 56); }
+
+void clear_slots(TTEntry* slots, std::uint64_t n)
+{
+    std::memset(static_cast<void*>(slots), 0, std::size_t(n * sizeof(TTEntry)));
 }
 
 // Takes every slot back to generation 0: a slot of an older generation is
@@ -27,10 +39,11 @@ void settle_generations()
         TTEntry& e = TT.table[i];
         if (slot_is_empty(e))
             continue;
-        if (((e.key_type ^ i) & (GenerationSpan - 1)) == TT.generation)
-            e.key_type ^= TT.generation;
+        const std::uint64_t data = e.data.load(), key_type = e.check.load() ^ data;
+        if (((key_type ^ i) & (GenerationSpan - 1)) == TT.generation)
+            e.check.store(key_type ^ TT.generation ^ data);
         else
-            e = TTEntry{};
+            clear_slots(&e, 1);
     }
     TT.generation = 0;
 }
@@ -43,7 +56,7 @@ inline std::uint64_t stored_key(std::uint64_t key)
 
 }  // namespace
 
-bool tt_alloc(std::uint64_t bytes)
+bool tt_alloc(std::uint64_t bytes, ZeroFn zero)
 {
     const std::uint64_t old = TT.count;
     // The largest power of two whose slots fit in the budget.
@@ -70,7 +83,10 @@ bool tt_alloc(std::uint64_t bytes)
         // The new slots come zeroed, but writing them now makes the system
         // map every page here, before any search's clock runs, instead of
         // page by page (and huge page by huge page) during the first search.
-        std::memset(static_cast<void*>(table + kept), 0, std::size_t((count - kept) * sizeof(TTEntry)));
+        if (zero)
+            zero(static_cast<void*>(table + kept), std::size_t((count - kept) * sizeof(TTEntry)));
+        else
+            clear_slots(table + kept, count - kept);
     }
     platform_free_table(TT.table, std::size_t(old * sizeof(TTEntry)));
     TT.table = table;
@@ -87,7 +103,7 @@ void tt_clear()
         return;
     }
     if (TT.count)
-        std::memset(static_cast<void*>(TT.table), 0, std::size_t(TT.count * sizeof(TTEntry)));
+        clear_slots(TT.table, TT.count);
     TT.generation = 0;
 }
 
@@ -99,11 +115,19 @@ void tt_free()
     TT.generation = 0;
 }
 
-TTEntry* tt_find(std::uint64_t key)
+bool tt_find(std::uint64_t key, TTHit* hit)
 {
     assert(TT.count);
-    TTEntry* e = &TT.table[key & (TT.count - 1)];
-    return (e->key_type & TTKeyMask) == stored_key(key) ? e : nullptr;
+    const TTEntry* e = &TT.table[key & (TT.count - 1)];
+    const std::uint64_t data = e->data.load(), key_type = e->check.load() ^ data;
+    if ((key_type & TTKeyMask) != stored_key(key))
+        return false;
+    hit->key_type = key_type;
+    hit->eval = std::int16_t(data);
+    hit->score = std::int16_t(data >> 16);
+    hit->move_bits = std::uint32_t(data >> 32) & ((1u << 24) - 1);
+    hit->depth = std::int8_t(depth_of(data));
+    return true;
 }
 
 void tt_write(std::uint64_t key, int depth, int type, move m, int score, int eval)
@@ -111,16 +135,12 @@ void tt_write(std::uint64_t key, int depth, int type, move m, int score, int eva
     assert(TT.count);
     TTEntry* e = &TT.table[key & (TT.count - 1)];
     // A deeper result for the same position wins.
-    if ((e->key_type & TTKeyMask) == stored_key(key) && e->depth > depth)
+    const std::uint64_t old_data = e->data.load();
+    if (((e->check.load() ^ old_data) & TTKeyMask) == stored_key(key) && depth_of(old_data) > depth)
         return;
-    e->key_type = stored_key(key) | std::uint64_t(type) << 62;
-    e->eval = std::int16_t(eval);
-    e->score = std::int16_t(score);
-    const std::uint32_t bits = move_to_bits(m);
-    e->move_bytes[0] = std::uint8_t(bits);
-    e->move_bytes[1] = std::uint8_t(bits >> 8);
-    e->move_bytes[2] = std::uint8_t(bits >> 16);
-    e->depth = std::int8_t(depth);
+    const std::uint64_t data = data_word(eval, score, move_to_bits(m), depth);
+    e->data.store(data);
+    e->check.store((stored_key(key) | std::uint64_t(type) << 62) ^ data);
 }
 
 int score_to_tt(int s, int ply)

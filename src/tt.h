@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The transposition table: one power-of-two array of slots, one slot per key,
-// remembering the last search result stored for a position.
+// remembering the last search result stored for a position; shared by every
+// search thread without a lock.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -12,14 +14,45 @@
 
 enum { Exact = 0, Upper = 1, Lower = 2 };
 
-struct TTSlot {
-    std::uint64_t key_type;  // low 62 bits: key; top 2 bits: bound type
-    std::int16_t eval;
-    std::int16_t score;
-    std::uint8_t move_bytes[3];
-    std::int8_t depth;
+// A 64-bit word of a slot, read and written as relaxed atomic words of the
+// processor's own width: a 32-bit processor may then see the two halves of a
+// word from two different writes, which the slot's check rejects like any
+// other mix of two writes.
+template <bool Wide>
+struct TTWordOf;
+template <>
+struct TTWordOf<true> {
+    std::atomic<std::uint64_t> w;
+    std::uint64_t load() const { return w.load(std::memory_order_relaxed); }
+    void store(std::uint64_t v) { w.store(v, std::memory_order_relaxed); }
 };
-static_assert(sizeof(TTSlot) == 16, "key and type share one word, the move takes three bytes");
+template <>
+struct TTWordOf<false> {
+    std::atomic<std::uint32_t> lo, hi;
+    std::uint64_t load() const
+    {
+        return lo.load(std::memory_order_relaxed) | std::uint64_t(hi.load(std::memory_order_relaxed)) << 32;
+    }
+    void store(std::uint64_t v)
+    {
+        lo.store(std::uint32_t(v), std::memory_order_relaxed);
+        hi.store(std::uint32_t(v >> 32), std::memory_order_relaxed);
+    }
+};
+using TTWord = TTWordOf<sizeof(void*) >= 8>;
+static_assert(sizeof(TTWord) == 8 && std::atomic<std::uint32_t>::is_always_lock_free
+                  && (sizeof(void*) < 8 || std::atomic<std::uint64_t>::is_always_lock_free),
+              "a slot word is plain memory accessed without tearing within the processor's word");
+
+// The data word holds the static evaluation (bits 0-15), the score (16-31),
+// the move's 24 bits (32-55) and the depth (56-63); the check word holds the
+// key's low 62 bits and the bound type in the top two, XOR-ed with the data
+// word, so that a read mixing two writes fails its key test.
+struct TTSlot {
+    TTWord check;
+    TTWord data;
+};
+static_assert(sizeof(TTSlot) == 16, "key and type share one word, the rest the other");
 
 // The Windows builds lay the same fields out in a wider slot.
 struct TTSlotWide : TTSlot {
@@ -30,13 +63,17 @@ static_assert(sizeof(TTEntry) == TTSlotBytes, "slot size of this platform");
 
 constexpr std::uint64_t TTKeyMask = (1ull << 62) - 1;
 
-inline int tt_type(const TTEntry* e) { return int(e->key_type >> 62); }
+// What a probe found: a copy of the slot, which no other thread can change.
+struct TTHit {
+    std::uint64_t key_type;  // low 62 bits: key (as stored); top 2 bits: bound type
+    std::int16_t eval;
+    std::int16_t score;
+    std::uint32_t move_bits;
+    std::int8_t depth;
+};
 
-inline move tt_move(const TTEntry* e)
-{
-    return bits_to_move(std::uint32_t(e->move_bytes[0]) | std::uint32_t(e->move_bytes[1]) << 8
-                        | std::uint32_t(e->move_bytes[2]) << 16);
-}
+inline int tt_type(const TTHit* e) { return int(e->key_type >> 62); }
+inline move tt_move(const TTHit* e) { return bits_to_move(e->move_bits); }
 
 // Clearing the table only starts a new generation: slots are stored with the
 // generation mixed into the key's lowest bits, where every slot of a table of
@@ -52,14 +89,21 @@ struct TranspositionTable {
 
 extern TranspositionTable TT;
 
-// Resizes for a budget of `bytes`; false (and the old table untouched) when the
-// memory cannot be had.
-bool tt_alloc(std::uint64_t bytes);
+// Writes zeros over [p, p + bytes).  The first write to each page of a fresh
+// table is what costs (the system maps it then), so the search's threads may
+// share the work.
+using ZeroFn = void (*)(void* p, std::size_t bytes);
+
+// Resizes for a budget of `bytes`, the new slots zeroed by `zero` (one thread
+// when none is given); false (and the old table untouched) when the memory
+// cannot be had.  Never called while a search runs.
+bool tt_alloc(std::uint64_t bytes, ZeroFn zero = nullptr);
 // Forgets every entry: afterwards a slot matches only the key whose low 62
 // bits are the generation, as a zeroed slot matches only the key 0.
 void tt_clear();
 void tt_free();
-TTEntry* tt_find(std::uint64_t key);
+// True, with the slot's contents in `hit`, when the slot of `key` holds it.
+bool tt_find(std::uint64_t key, TTHit* hit);
 
 // Starts loading the slot of `key` from memory, so that the probe that follows
 // does not wait for it.

@@ -14,10 +14,14 @@
 #include "psq.h"
 #include "quote.h"
 #include "search.h"
+#include "threads.h"
 #include "tt.h"
 #include "uci_option.h"
 
 Board B;
+
+// Serves the lines waiting on standard input while the main thread searches.
+void poll_input();
 
 namespace {
 
@@ -208,7 +212,7 @@ void ensure_loaded()
 
 bool size_table_from_option()
 {
-    return tt_alloc(std::uint64_t(std::atoi(option_get("Hash"))) << 20);
+    return tt_alloc(std::uint64_t(std::atoi(option_get("Hash"))) << 20, threads_zero);
 }
 
 void cmd_setoption(const char* line)
@@ -232,6 +236,19 @@ void cmd_setoption(const char* line)
             option_set(name, old);
             std::printf("setoption(): cannot allocate %d MiB for \"Hash\", keeping %s MiB\n", mib, old);
         }
+        return;
+    }
+    if (!std::strcmp(name, "Threads")) {
+        int count;
+        if (!option_value_in_range(option_find(name), value, &count)) {
+            std::printf("setoption(): invalid value \"%s\" for \"Threads\"\n", quoted(value));
+            return;
+        }
+        if (!threads_set(count)) {
+            std::printf("setoption(): cannot start %d threads, keeping %d\n", count, threads_count());
+            return;
+        }
+        option_set(name, value);
         return;
     }
     if (!option_set(name, value))
@@ -414,7 +431,8 @@ void cmd_go(Words& words)
     }
     StopReceived = false;
     Searching = true;
-    const move m = id_loop(&B, budget, nodes > 0 ? std::uint64_t(nodes) : 0, depth);
+    const SearchLimits limits = {budget, nodes > 0 ? std::uint64_t(nodes) : 0, depth};
+    const move m = threads_search(&B, limits, poll_input, threads_count());
     // In infinite mode the answer waits for "stop", however the search ended;
     // the lines read meanwhile are served as during the search.
     while (infinite && !StopReceived && !QuitRequested)
@@ -439,7 +457,7 @@ bool disturbs_search(Word cmd, const char* line)
         return false;
     char name[OptionNameSize];
     const char* value;
-    return option_split_line(line, name, &value) && !std::strcmp(name, "Hash");
+    return option_split_line(line, name, &value) && (!std::strcmp(name, "Hash") || !std::strcmp(name, "Threads"));
 }
 
 void drain_deferred()
@@ -508,8 +526,9 @@ std::uint64_t bench()
     for (const BenchPosition* p = BenchPositions; *p->fen && !QuitRequested; ++p) {
         std::printf("fen: %s, depth: %d\n", p->fen, p->depth);
         load_fen(&BenchBoard, p->fen);
-        id_loop(&BenchBoard, 0, 0, p->depth);
-        total += Search.nodes;
+        // One thread, whatever "Threads" says: the total is the signature.
+        threads_search(&BenchBoard, SearchLimits{0, 0, p->depth}, poll_input, 1);
+        total += threads_nodes();
         // Each position starts from an empty table; after the last, it is freed.
         if (*p[1].fen)
             tt_clear();
@@ -551,7 +570,7 @@ bool execute_line(const char* line)
     else if (cmd.is("quit"))
         return false;
     else if (cmd.is("stop")) {
-        Search.stop = true;
+        Search.stop.store(true, std::memory_order_relaxed);
         StopReceived = true;
     } else if (cmd.is("eval")) {
         ensure_loaded();
@@ -599,7 +618,7 @@ bool loop_step()
 
 void poll_input()
 {
-    while (!Search.stop) {
+    while (!stopped()) {
         if (!input_pending())
             return;
         // A benchmark run without a terminal (input at its end from the
@@ -610,7 +629,7 @@ void poll_input()
         if (!loop_step()) {
             if (Benchmarking && input_exhausted() && !LastLineEndedLoop)
                 return;
-            Search.stop = true;
+            Search.stop.store(true, std::memory_order_relaxed);
             QuitRequested = true;
         }
     }
@@ -666,6 +685,7 @@ int uci_main(int argc, char** argv)
 
     B.initialized = false;
     command_loop();
+    threads_free();
     tt_free();
     option_free_all();
     return 0;

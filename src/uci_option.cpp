@@ -9,6 +9,7 @@
 Option options[] = {
     {"Hash", "32", "spin", true, 1, 8192, nullptr},
     {"Verbose", "true", "check", false, 0, 0, nullptr},
+    {"Threads", "1", "spin", true, 1, 256, nullptr},
     {nullptr, nullptr, nullptr, false, 0, 0, nullptr},
 };
 

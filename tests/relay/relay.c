@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /*
  * relay: run a Windows console program with its standard input on a true
  * Windows anonymous pipe.

@@ -24,8 +24,9 @@ namespace {
 class MoveSortTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { init_tables(); }
-    void SetUp() override { history_clear(); }
-    void TearDown() override { history_clear(); }
+    void SetUp() override { history_clear(&History); }
+
+    HistoryTable History;
 
     static Board* load(const char* fen)
     {
@@ -120,7 +121,7 @@ TEST_F(MoveSortTest, AllMovesInGenerationOrder)
     const Board* b = load("4k3/8/8/8/8/8/P7/RN2K2R w K -");
     SearchInfo si = {};
     MoveSortList* msl = list();
-    msl_init(b, msl, MSL_ALL, &si);
+    msl_init(b, msl, MSL_ALL, &si, &History);
     const std::vector<std::string> expected = {"b1d2", "b1a3", "b1c3", "h1f1", "h1g1", "h1h2", "h1h3", "h1h4",
                                                "h1h5", "h1h6", "h1h7", "h1h8", "e1d1", "e1f1", "e1d2", "e1e2",
                                                "e1f2", "a2a3", "a2a4", "e1g1"};
@@ -137,7 +138,7 @@ TEST_F(MoveSortTest, CaptureScores)
     const Board* b = load("4k3/8/2p5/3p4/4P3/8/8/3RK3 w - -");
     SearchInfo si = {};
     MoveSortList* msl = list();
-    msl_init(b, msl, MSL_ALL, &si);
+    msl_init(b, msl, MSL_ALL, &si, &History);
     // exd5 wins a pawn (85: 2000), Rxd5 loses 380 (-8941.17 truncated).
     const std::optional<Entry> pawn = entry(b, msl, "e4d5");
     const std::optional<Entry> rook = entry(b, msl, "d1d5");
@@ -156,11 +157,11 @@ TEST_F(MoveSortTest, TableMoveFirstEvenWhenLosing)
     const Board* b = load("4k3/8/2p5/3p4/8/8/8/3RK3 w - -");
     SearchInfo si = {};
     MoveSortList* msl = list();
-    msl_init(b, msl, MSL_ALL, &si);
+    msl_init(b, msl, MSL_ALL, &si, &History);
     EXPECT_EQ(handed_out(b, msl).back(), "d1d5");
 
     si.tt_move = find_move(b, "d1d5");
-    msl_init(b, msl, MSL_ALL, &si);
+    msl_init(b, msl, MSL_ALL, &si, &History);
     EXPECT_EQ(coord(b, msl_next(b, msl)), "d1d5");
     EXPECT_EQ(at(msl, 0).score, 65534000);
     EXPECT_EQ(msl_see(b, msl), -465);
@@ -168,7 +169,7 @@ TEST_F(MoveSortTest, TableMoveFirstEvenWhenLosing)
     // A quiet table move too, ahead of a winning capture.
     const Board* c = load("4k3/8/8/3n4/4P3/8/8/4K3 w - -");
     si.tt_move = find_move(c, "e1d1");
-    msl_init(c, msl, MSL_ALL, &si);
+    msl_init(c, msl, MSL_ALL, &si, &History);
     EXPECT_EQ(coord(c, msl_next(c, msl)), "e1d1");
     EXPECT_EQ(coord(c, msl_next(c, msl)), "e4d5");
 }
@@ -179,12 +180,12 @@ TEST_F(MoveSortTest, KillersAndHistory)
     SearchInfo si = {};
     si.killer[0] = find_move(b, "e2e4");
     si.killer[1] = find_move(b, "d2d4");
-    history_update(b, find_move(b, "g1f3"), 5000);  // clamped to the cap
-    history_update(b, find_move(b, "c2c4"), 1500);
-    history_update(b, find_move(b, "a2a3"), -30);
-    EXPECT_EQ(get_history(b, find_move(b, "g1f3")), 2000);
+    history_update(&History, b, find_move(b, "g1f3"), 5000);  // clamped to the cap
+    history_update(&History, b, find_move(b, "c2c4"), 1500);
+    history_update(&History, b, find_move(b, "a2a3"), -30);
+    EXPECT_EQ(get_history(&History, b, find_move(b, "g1f3")), 2000);
     MoveSortList* msl = list();
-    msl_init(b, msl, MSL_ALL, &si);
+    msl_init(b, msl, MSL_ALL, &si, &History);
     EXPECT_EQ(entry(b, msl, "g1f3")->score, 2000);
     EXPECT_EQ(entry(b, msl, "e2e4")->score, 1999);
     EXPECT_EQ(entry(b, msl, "d2d4")->score, 1998);
@@ -204,9 +205,9 @@ TEST_F(MoveSortTest, HistoryCapTiesWithAPawnCapture)
     const Board* b = load("4k3/8/8/3p4/4P3/8/8/1N2K3 w - -");
     SearchInfo si = {};
     si.killer[0] = find_move(b, "e1e2");
-    history_update(b, find_move(b, "b1c3"), 2000);
+    history_update(&History, b, find_move(b, "b1c3"), 2000);
     MoveSortList* msl = list();
-    msl_init(b, msl, MSL_ALL, &si);
+    msl_init(b, msl, MSL_ALL, &si, &History);
     EXPECT_EQ(entry(b, msl, "e4d5")->score, 2000);
     const std::vector<std::string> order = handed_out(b, msl);
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 3),
@@ -220,14 +221,14 @@ TEST_F(MoveSortTest, TacticalModesOutsideCheck)
     SearchInfo si = {};
     MoveSortList* msl = list();
 
-    msl_init(b, msl, MSL_ALL, &si);
+    msl_init(b, msl, MSL_ALL, &si, &History);
     const std::vector<std::string> all = generated(b, msl);
     const std::set<std::string> all_set(all.begin(), all.end());
     for (const char* m : {"e5d6", "b7b8n", "b7b8r", "b7b8b", "b7a8n", "e1g1", "e1c1", "a1a2"})
         EXPECT_TRUE(all_set.count(m)) << m;
     EXPECT_EQ(all.size(), all_set.size());
 
-    msl_init(b, msl, MSL_CAPTURES, &si);
+    msl_init(b, msl, MSL_CAPTURES, &si, &History);
     EXPECT_EQ(generated(b, msl), (std::vector<std::string>{"a1a8", "b7a8q", "b7b8q"}));
     // Least valuable attacker, most valuable victim (promotion included); the
     // exchange value waits until the move is handed out.
@@ -244,7 +245,7 @@ TEST_F(MoveSortTest, TacticalModesOutsideCheck)
     EXPECT_EQ(at(msl, 0).see, see_move(b, first));
 
     si.killer[0] = find_move(b, "e1c1");
-    msl_init(b, msl, MSL_CAPTURES_CHECKS, &si);
+    msl_init(b, msl, MSL_CAPTURES_CHECKS, &si, &History);
     const std::vector<std::string> checks = generated(b, msl);
     const std::set<std::string> checks_set(checks.begin(), checks.end());
     EXPECT_EQ(checks_set, (std::set<std::string>{"a1a8", "b7a8q", "b7b8q", "e1g1", "e1c1", "h1h8"}));
@@ -272,7 +273,7 @@ TEST_F(MoveSortTest, EvasionsInEveryMode)
         SearchInfo si = {};
         MoveSortList* msl = list();
         for (int mode : {MSL_ALL, MSL_CAPTURES_CHECKS, MSL_CAPTURES}) {
-            msl_init(b, msl, mode, &si);
+            msl_init(b, msl, mode, &si, &History);
             const std::vector<std::string> got = generated(b, msl);
             EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), c.moves) << c.fen << " mode " << mode;
             for (int i = 0; i < msl->count; ++i)
@@ -285,7 +286,7 @@ TEST_F(MoveSortTest, EvasionsInEveryMode)
     const Board* b = load("8/8/8/3pP3/4K3/8/8/7k w - d6");
     SearchInfo si = {};
     MoveSortList* msl = list();
-    msl_init(b, msl, MSL_CAPTURES, &si);
+    msl_init(b, msl, MSL_CAPTURES, &si, &History);
     EXPECT_EQ(entry(b, msl, "e5d6")->score, 2000);
 }
 
@@ -294,7 +295,7 @@ TEST_F(MoveSortTest, HandedOutMovesCarryCheckAndExchange)
     const Board* b = load("4k3/8/8/2p5/8/5N2/8/R3K3 w - -");
     SearchInfo si = {};
     MoveSortList* msl = list();
-    msl_init(b, msl, MSL_ALL, &si);
+    msl_init(b, msl, MSL_ALL, &si, &History);
     bool seen_check = false, seen_loss = false;
     while (msl->idx < msl->count) {
         const move m = msl_next(b, msl);
@@ -348,33 +349,33 @@ TEST_F(MoveSortTest, HistoryUpdatesAreClamped)
 {
     Board* b = load(StartFen);
     const move nf3 = find_move(b, "g1f3");
-    history_update(b, nf3, 25);
-    history_update(b, nf3, 25);
-    EXPECT_EQ(get_history(b, nf3), 50);
-    EXPECT_EQ(History[White][Knight * 64 + F3], 50);
-    history_update(b, nf3, 1999);
-    EXPECT_EQ(get_history(b, nf3), 2000);
-    history_update(b, nf3, -25);
-    EXPECT_EQ(get_history(b, nf3), 1975);
-    history_update(b, nf3, -10000);
-    EXPECT_EQ(get_history(b, nf3), -2000);
-    history_update(b, nf3, 3000);
-    EXPECT_EQ(get_history(b, nf3), 1000);
+    history_update(&History, b, nf3, 25);
+    history_update(&History, b, nf3, 25);
+    EXPECT_EQ(get_history(&History, b, nf3), 50);
+    EXPECT_EQ(History.score[White][Knight * 64 + F3], 50);
+    history_update(&History, b, nf3, 1999);
+    EXPECT_EQ(get_history(&History, b, nf3), 2000);
+    history_update(&History, b, nf3, -25);
+    EXPECT_EQ(get_history(&History, b, nf3), 1975);
+    history_update(&History, b, nf3, -10000);
+    EXPECT_EQ(get_history(&History, b, nf3), -2000);
+    history_update(&History, b, nf3, 3000);
+    EXPECT_EQ(get_history(&History, b, nf3), 1000);
 
     // Indexed by side to move, piece and destination: Black's knight to f6
     // is a separate entry, and so is a white knight reaching f3 from h2.
     play(b, nf3);
     const move nf6 = find_move(b, "g8f6");
-    EXPECT_EQ(get_history(b, nf6), 0);
-    history_update(b, nf6, -40);
-    EXPECT_EQ(History[Black][Knight * 64 + F6], -40);
-    EXPECT_EQ(History[White][Knight * 64 + F3], 1000);
+    EXPECT_EQ(get_history(&History, b, nf6), 0);
+    history_update(&History, b, nf6, -40);
+    EXPECT_EQ(History.score[Black][Knight * 64 + F6], -40);
+    EXPECT_EQ(History.score[White][Knight * 64 + F3], 1000);
     undo(b);
-    EXPECT_EQ(get_history(b, nf3), 1000);
+    EXPECT_EQ(get_history(&History, b, nf3), 1000);
 
-    history_clear();
-    EXPECT_EQ(get_history(b, nf3), 0);
-    EXPECT_EQ(History[Black][Knight * 64 + F6], 0);
+    history_clear(&History);
+    EXPECT_EQ(get_history(&History, b, nf3), 0);
+    EXPECT_EQ(History.score[Black][Knight * 64 + F6], 0);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // replacement rule, key aliasing and the mate-distance conversions.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -28,6 +30,13 @@ std::uint32_t low24(move m) { return move_to_bits(m) & ((1u << MoveBits) - 1); }
 
 // Distinct, well-mixed keys for filling a table.
 std::uint64_t key_for(std::uint64_t i) { return (i + 1) * 0x9e3779b97f4a7c15ull; }
+
+// The probe's copy of a slot, or nullptr for a miss; valid until the next call.
+const TTHit* find(std::uint64_t key)
+{
+    static TTHit hit;
+    return tt_find(key, &hit) ? &hit : nullptr;
+}
 
 bool slot_is_zero(const TTEntry& e)
 {
@@ -99,7 +108,7 @@ TEST_F(TransTable, BudgetGivesTheLargestPowerOfTwoThatFits)
             }
             // The last slot is really there.
             tt_write(TT.count - 1, 1, Exact, NoMove, 7, 7);
-            ASSERT_NE(tt_find(TT.count - 1), nullptr);
+            ASSERT_NE(find(TT.count - 1), nullptr);
         }
 }
 
@@ -157,7 +166,7 @@ TEST_F(TransTable, ClearingStartsAGeneration)
     tt_clear();
     EXPECT_EQ(TT.generation, 1u);
     for (std::uint64_t i = 0; i < TT.count; ++i)
-        ASSERT_EQ(tt_find((key_for(i) & ~(TT.count - 1)) | i), nullptr) << "slot " << i << " still found";
+        ASSERT_EQ(find((key_for(i) & ~(TT.count - 1)) | i), nullptr) << "slot " << i << " still found";
 
     // Keys of slots 7 and 9 in both sizes of the table.
     const std::uint64_t old_key = (key_for(7) & ~std::uint64_t(8191)) | 7;
@@ -166,17 +175,17 @@ TEST_F(TransTable, ClearingStartsAGeneration)
     tt_write(old_key, 3, Lower, m, 40, 4);
     tt_clear();
     tt_write(new_key, 6, Upper, m, -50, 5);
-    EXPECT_EQ(tt_find(old_key), nullptr);
-    ASSERT_NE(tt_find(new_key), nullptr);
+    EXPECT_EQ(find(old_key), nullptr);
+    ASSERT_NE(find(new_key), nullptr);
     // The old generation's entry is replaced whatever its depth.
     tt_write(old_key, 1, Exact, m, 60, 6);
-    ASSERT_NE(tt_find(old_key), nullptr);
-    EXPECT_EQ(int(tt_find(old_key)->depth), 1);
+    ASSERT_NE(find(old_key), nullptr);
+    EXPECT_EQ(int(find(old_key)->depth), 1);
     tt_write(other_key, 3, Lower, m, 40, 4);  // same slot, other key: replaced again
 
     ASSERT_TRUE(tt_alloc(Slot << 13));
     EXPECT_EQ(TT.generation, 0u);
-    const TTEntry* e = tt_find(new_key);
+    const TTHit* e = find(new_key);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->key_type & TTKeyMask, new_key & TTKeyMask);
     EXPECT_EQ(tt_type(e), Upper);
@@ -184,7 +193,7 @@ TEST_F(TransTable, ClearingStartsAGeneration)
     EXPECT_EQ(int(e->score), -50);
     EXPECT_EQ(int(e->eval), 5);
     EXPECT_EQ(low24(tt_move(e)), low24(m));
-    ASSERT_NE(tt_find(other_key), nullptr);
+    ASSERT_NE(find(other_key), nullptr);
     for (std::uint64_t i = 0; i < TT.count; ++i) {
         if (i != 9 && i != 7) {
             ASSERT_TRUE(slot_is_zero(TT.table[i])) << "slot " << i << " of an old generation kept";
@@ -194,7 +203,7 @@ TEST_F(TransTable, ClearingStartsAGeneration)
     for (std::uint64_t n = 1; n < GenerationSpan; ++n) {
         tt_clear();
         ASSERT_EQ(TT.generation, n);
-        ASSERT_EQ(tt_find(new_key), nullptr);
+        ASSERT_EQ(find(new_key), nullptr);
     }
     tt_clear();
     EXPECT_EQ(TT.generation, 0u);
@@ -227,7 +236,7 @@ TEST_F(TransTable, WriteAndFindKeepEveryField)
     for (const Case& c : cases)
         tt_write(c.key, c.depth, c.type, c.m, c.score, c.eval);
     for (const Case& c : cases) {
-        const TTEntry* e = tt_find(c.key);
+        const TTHit* e = find(c.key);
         ASSERT_NE(e, nullptr) << std::hex << c.key;
         EXPECT_EQ(e->key_type & TTKeyMask, c.key & TTKeyMask);
         EXPECT_EQ(tt_type(e), c.type);
@@ -238,17 +247,17 @@ TEST_F(TransTable, WriteAndFindKeepEveryField)
         EXPECT_EQ(int(tt_move(e).check), int(c.m.check));
     }
     // Same slot, other position.
-    EXPECT_EQ(tt_find(cases[0].key ^ (1ull << 20)), nullptr);
+    EXPECT_EQ(find(cases[0].key ^ (1ull << 20)), nullptr);
 }
 
 // An all-zero slot reads as the position whose key has its low 62 bits zero.
 TEST_F(TransTable, EmptySlots)
 {
     ASSERT_TRUE(tt_alloc(Slot << 6));
-    EXPECT_NE(tt_find(0), nullptr);
-    EXPECT_NE(tt_find(3ull << 62), nullptr);
-    EXPECT_EQ(tt_find(64), nullptr);
-    EXPECT_EQ(tt_find(1), nullptr);
+    EXPECT_NE(find(0), nullptr);
+    EXPECT_NE(find(3ull << 62), nullptr);
+    EXPECT_EQ(find(64), nullptr);
+    EXPECT_EQ(find(1), nullptr);
 }
 
 TEST_F(TransTable, ReplacementRule)
@@ -280,7 +289,7 @@ TEST_F(TransTable, ReplacementRule)
         tt_clear();
         tt_write(key, c.first_depth, Upper, first_move, 111, 11);
         tt_write(c.second_key, c.second_depth, Lower, second_move, 222, 22);
-        const TTEntry* e = tt_find(c.second_key);
+        const TTHit* e = find(c.second_key);
         if (c.replaced) {
             ASSERT_NE(e, nullptr) << c.what;
             EXPECT_EQ(int(e->depth), c.second_depth) << c.what;
@@ -289,7 +298,7 @@ TEST_F(TransTable, ReplacementRule)
             EXPECT_EQ(int(e->eval), 22) << c.what;
             EXPECT_EQ(low24(tt_move(e)), low24(second_move)) << c.what;
             if (c.second_key == other) {
-                EXPECT_EQ(tt_find(key), nullptr) << c.what;
+                EXPECT_EQ(find(key), nullptr) << c.what;
             }
         } else {
             ASSERT_NE(e, nullptr) << c.what;
@@ -310,11 +319,56 @@ TEST_F(TransTable, TopTwoKeyBitsAlias)
     const std::uint64_t key = 0x00000000deadbeefull;
     tt_write(key, 4, Exact, NoMove, 10, 10);
     for (std::uint64_t top = 0; top < 4; ++top) {
-        const TTEntry* e = tt_find(key | top << 62);
+        const TTHit* e = find(key | top << 62);
         ASSERT_NE(e, nullptr) << "top bits " << top;
-        EXPECT_EQ(e, tt_find(key));
         EXPECT_EQ(tt_type(e), Exact);
+        EXPECT_EQ(int(e->depth), 4);
     }
+}
+
+// Threads write and read the same few slots at once, each its own entries,
+// whose every field derives from the key: whatever a probe returns must be one
+// entry as some thread wrote it whole, never the key of one write with the
+// data of another.
+TEST_F(TransTable, ConcurrentWritesNeverYieldATornEntry)
+{
+    ASSERT_TRUE(tt_alloc(Slot << 4));
+    constexpr int Threads = 8, Rounds = 200000, Keys = 4;
+    const auto key_of = [](int thread, int k) {
+        return (std::uint64_t(thread * Keys + k + 1) * 0x9e3779b97f4a7c15ull) << 4 | std::uint64_t(k % 2);
+    };
+    const auto fields_of = [](std::uint64_t key, int* depth, int* score, int* eval, std::uint32_t* move_bits) {
+        *depth = int(key >> 40 & 63);
+        *score = int(key >> 20 & 0x3fff) - 8000;
+        *eval = int(key >> 34 & 0x1fff) - 4000;
+        *move_bits = std::uint32_t(key >> 8) & 0xfff;
+    };
+    std::atomic<int> torn{0}, hits{0};
+    std::vector<std::thread> threads;
+    for (int th = 0; th < Threads; ++th)
+        threads.emplace_back([&, th] {
+            for (int r = 0; r < Rounds; ++r) {
+                const int k = r % Keys;
+                const std::uint64_t key = key_of(th, k);
+                int depth, score, eval;
+                std::uint32_t bits;
+                fields_of(key, &depth, &score, &eval, &bits);
+                tt_write(key, depth, r % 3, bits_to_move(bits), score, eval);
+                // Read another thread's entry for the same slot.
+                const std::uint64_t other = key_of((th + 1 + r % (Threads - 1)) % Threads, k);
+                TTHit hit;
+                if (!tt_find(other, &hit))
+                    continue;
+                ++hits;
+                fields_of(other, &depth, &score, &eval, &bits);
+                if (hit.depth != depth || hit.score != score || hit.eval != eval || hit.move_bits != bits)
+                    ++torn;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GT(hits.load(), 0) << "the threads never met in a slot: the test shows nothing";
 }
 
 TEST_F(TransTable, MateScoresAreStoredRelativeToTheNode)

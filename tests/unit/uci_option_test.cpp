@@ -27,6 +27,7 @@ TEST_F(UciOptions, TableAndDefaults)
     const Case cases[] = {
         {"Hash", "spin", "32", true, 1, 8192},
         {"Verbose", "check", "true", false, 0, 0},
+        {"Threads", "spin", "1", true, 1, 256},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -43,7 +44,7 @@ TEST_F(UciOptions, TableAndDefaults)
         EXPECT_STREQ(option_get(c.name), c.default_value);
         EXPECT_EQ(option_find(c.name), &o);
     }
-    EXPECT_EQ(options[i].name, nullptr) << "the table ends after the two options";
+    EXPECT_EQ(options[i].name, nullptr) << "the table ends after the three options";
     EXPECT_TRUE(option_get_bool("Verbose"));
 }
 
@@ -71,7 +72,7 @@ TEST_F(UciOptions, SetReplacesTheValueWithACopy)
 // Names are matched exactly and case-sensitively; an unknown one changes nothing.
 TEST_F(UciOptions, UnknownNames)
 {
-    const char* const names[] = {"hash", "HASH", "Hash ", " Hash", "Has", "Hashx", "verbose", "", "Threads"};
+    const char* const names[] = {"hash", "HASH", "Hash ", " Hash", "Has", "Hashx", "verbose", "", "threads", "Thread"};
     for (const char* name : names) {
         EXPECT_FALSE(option_set(name, "7")) << '"' << name << '"';
         EXPECT_EQ(option_find(name), nullptr) << '"' << name << '"';
@@ -104,7 +105,8 @@ TEST_F(UciOptions, ListingForTheUciCommand)
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "option name Hash type spin default 32 min 1 max 8192\n"
-              "option name Verbose type check default true\n");
+              "option name Verbose type check default true\n"
+              "option name Threads type spin default 1 min 1 max 256\n");
 
     ASSERT_TRUE(option_set("Hash", "64"));
     ASSERT_TRUE(option_set("Verbose", "no"));
@@ -113,13 +115,14 @@ TEST_F(UciOptions, ListingForTheUciCommand)
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "option name Hash type spin default 64 min 1 max 8192\n"
-              "option name Verbose type check default no\n");
+              "option name Verbose type check default no\n"
+              "option name Threads type spin default 1 min 1 max 256\n");
 }
 
 #if GTEST_HAS_DEATH_TEST
 TEST_F(UciOptions, ReadingAnUnknownOptionIsFatal)
 {
-    EXPECT_EXIT(option_get("Threads"), ::testing::ExitedWithCode(1), "option_get\\(\\): unknown option \"Threads\"");
+    EXPECT_EXIT(option_get("MultiPV"), ::testing::ExitedWithCode(1), "option_get\\(\\): unknown option \"MultiPV\"");
     EXPECT_EXIT(option_get_bool("verbose"), ::testing::ExitedWithCode(1),
                 "option_get\\(\\): unknown option \"verbose\"");
 }

@@ -68,7 +68,7 @@ constexpr bool AddressSanitizer = false;
     option_set_defaults();
     if (!tt_alloc(std::uint64_t(32) << 20))
         std::exit(10);
-    TT.table[5].eval = 1234;
+    tt_write(5, 3, Exact, NoMove, 0, 1234);
     const std::uint64_t count = TT.count;
 
     rlimit limit = {rlim_t(1) << 30, rlim_t(1) << 30};
@@ -89,7 +89,8 @@ constexpr bool AddressSanitizer = false;
         std::exit(13);
     if (std::strcmp(option_get("Hash"), "32"))
         std::exit(14);
-    if (TT.count != count || TT.table[5].eval != 1234)
+    TTHit hit;
+    if (TT.count != count || !tt_find(5, &hit) || hit.eval != 1234)
         std::exit(15);
     std::exit(0);
 }

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The search's threads: the main thread's record and the helpers of the
+// parallel search (each searches the same root with its own iterative
+// deepening, sharing only the transposition table), started and ended by the
+// "Threads" option, and the search of a position by all of them.
+#pragma once
+
+#include <cstdint>
+
+#include "board.h"
+#include "move.h"
+
+constexpr int MaxThreads = 256;
+
+// Starts or ends helpers so that `count` threads search; false (the threads
+// as they were) when the memory for a helper cannot be had.  Never called
+// while a search runs.
+bool threads_set(int count);
+int threads_count();
+
+struct SearchLimits {
+    std::int64_t time_limit;  // milliseconds, 0 for none
+    std::uint64_t node_limit;  // of all threads together, 0 for none
+    int depth;                 // 0 for none
+};
+
+// Searches `B` with `threads` threads (at most the number started); the main
+// thread searches `B` itself and prints the search's lines, and serves input
+// through `poll_input` every 512 of its nodes.  Returns once every helper has
+// stopped, with the main thread's move.
+move threads_search(Board* B, const SearchLimits& limits, void (*poll_input)(), int threads);
+// The nodes of the last search, over every thread.
+std::uint64_t threads_nodes();
+
+// Zeroes [p, p + bytes), every thread writing a share of it: a fresh table's
+// pages are then mapped by all cores at once.  Only while no search runs.
+void threads_zero(void* p, std::size_t bytes);
+
+// Ends the helpers and releases their memory.
+void threads_free();

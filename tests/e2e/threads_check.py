@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Checks what must hold when several threads search, whatever the node counts.
+
+Usage:
+    threads_check.py [--threads N] [--eol lf|crlf|auto] [--timeout S] -- COMMAND [ARGS...]
+
+With several threads the node counts, scores and even the moves vary from run
+to run, so no conversation can pin them.  Each case below talks to a fresh
+engine with "Threads" set to N (default 4) and checks instead:
+  - "bestmove" comes exactly once for each "go", with a legal move (0000 only
+    where the position has none) that heads the last "info score" line's PV;
+  - the PV is legal: the engine itself replays it with "position ... moves"
+    and must print no diagnostic (its move check is pinned by perft);
+  - "isready" during a search is answered at once and the search goes on;
+    "stop" and "quit" during a search end it with a "bestmove";
+  - a change of "Hash" and of "Threads" between searches, "go nodes", "go
+    infinite" held until "stop", and the end of input during a search.
+The engine must print nothing on stderr and exit with status 0.
+"""
+
+import argparse
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from driver import Engine, Failure, status_text  # noqa: E402
+
+START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+POSITIONS = [
+    START,
+    "r1bq1rk1/ppp1nppp/4n3/3p3Q/3P4/1BP1B3/PP1N2PP/R4RK1 w - - 1 16",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",     # mate in one
+    "7k/8/8/8/8/8/1q6/K7 w - - 0 1",             # one legal move
+    "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",            # stalemate: no move at all
+]
+
+
+class Session:
+    def __init__(self, command, args):
+        self.args = args
+        self.engine = Engine(command, args.eol)
+
+    def send(self, line):
+        self.engine.send((line + "\n").encode(), self.args.timeout)
+
+    def line(self):
+        item = self.engine.next_line(time.monotonic() + self.args.timeout)
+        if item is None:
+            raise Failure("the engine's output ended")
+        return self.engine.decode(*item)
+
+    def until(self, prefix):
+        """Lines up to and including the first that starts with `prefix`."""
+        seen = []
+        while True:
+            text = self.line()
+            seen.append(text)
+            if text.startswith(prefix):
+                return seen
+
+    def ready(self):
+        """isready answered with readyok, with nothing but search lines before."""
+        self.send("isready")
+        while (text := self.line()).startswith("info "):
+            pass
+        if text != "readyok":
+            raise Failure(f"expected readyok, got {text!r}")
+
+    def setup(self, threads, hash_mb=None):
+        self.send("setoption name Verbose value false")
+        if hash_mb:
+            self.send(f"setoption name Hash value {hash_mb}")
+        self.send(f"setoption name Threads value {threads}")
+        # The banner comes first; a diagnostic would be a fault.
+        self.send("isready")
+        for text in self.until("readyok")[:-1]:
+            if "(): " in text:
+                raise Failure(f"setting up: {text!r}")
+
+    def check_answer(self, fen, lines):
+        """The search's lines: one bestmove at the end, legal, heading a legal PV."""
+        best = [t for t in lines if t.startswith("bestmove")]
+        if len(best) != 1 or not lines[-1].startswith("bestmove"):
+            raise Failure(f"expected one bestmove at the end: {lines[-3:]}")
+        move = best[0].split()[1]
+        infos = [t for t in lines if t.startswith("info score")]
+        pv = infos[-1].split(" pv", 1)[1].split() if infos and " pv" in infos[-1] else []
+        if move == "0000":
+            self.replay(fen, [])
+            self.send(f"position fen {fen}")
+            self.send("perft 1")
+            out = self.until("perft(1)")
+            if out[-1] != "perft(1) = 0":
+                raise Failure(f"bestmove 0000 in a position with moves: {out[-1]}")
+            return move
+        if pv and pv[0] != move:
+            raise Failure(f"the PV {pv} does not start with the bestmove {move}")
+        self.replay(fen, [move])
+        if pv:
+            self.replay(fen, pv)
+        return move
+
+    def replay(self, fen, moves):
+        self.send(f"position fen {fen}" + (" moves " + " ".join(moves) if moves else ""))
+        self.send("isready")
+        text = self.line()
+        if text != "readyok":
+            raise Failure(f"{' '.join(moves)} from {fen!r} is not legal: {text!r}")
+
+    def finish(self):
+        self.engine.close()
+        code = self.engine.proc.wait(timeout=self.args.timeout)
+        # Output after the last expected line would be a fault too.
+        item = self.engine.next_line(time.monotonic() + 2)
+        if item is not None:
+            raise Failure(f"unexpected output at the end: {self.engine.decode(*item)!r}")
+        if code != 0:
+            raise Failure(f"the engine ended with {status_text(code)}")
+
+    def close(self):
+        self.engine.stop()
+        err = self.engine.err.decode("utf-8", "backslashreplace")
+        if err.strip():
+            raise Failure(f"stderr: {err.strip()[:2000]}")
+
+
+def case_positions(s, n):
+    s.setup(n)
+    for fen in POSITIONS:
+        for go in ("go depth 8", "go movetime 150", "go nodes 30000"):
+            s.send(f"position fen {fen}")
+            s.send(go)
+            s.check_answer(fen, s.until("bestmove"))
+
+
+def case_ready_and_stop(s, n):
+    s.setup(n)
+    fen = POSITIONS[1]
+    s.send(f"position fen {fen}")
+    s.send("go infinite")
+    time.sleep(0.3)
+    s.ready()  # answered while the threads search
+    time.sleep(0.3)
+    s.send("stop")
+    s.check_answer(fen, s.until("bestmove"))
+
+
+def case_changes_between_searches(s, n):
+    s.setup(n, hash_mb=16)
+    fen = POSITIONS[2]
+    for threads, hash_mb in ((2, 64), (n, 1), (1, 32), (n + 1, 8)):
+        s.send(f"setoption name Hash value {hash_mb}")
+        s.send(f"setoption name Threads value {threads}")
+        s.send(f"position fen {fen}")
+        s.send("go depth 9")
+        s.check_answer(fen, s.until("bestmove"))
+    s.send("uci")
+    lines = s.until("uciok")
+    if "option name Threads type spin default %d min 1 max 256" % (n + 1) not in lines:
+        raise Failure(f"uci does not show the Threads value in force: {lines}")
+
+
+def case_quit_during_search(s, n):
+    s.setup(n)
+    s.send(f"position fen {POSITIONS[1]}")
+    s.send("go infinite")
+    time.sleep(0.3)
+    s.send("quit")
+    lines = s.until("bestmove")
+    if len([t for t in lines if t.startswith("bestmove")]) != 1 or lines[-1] == "bestmove 0000":
+        raise Failure(f"expected one bestmove with a move: {lines[-3:]}")
+
+
+def case_end_of_input_during_search(s, n):
+    s.setup(n)
+    s.send(f"position fen {POSITIONS[0]}")
+    s.send("go depth 60")
+    time.sleep(0.3)
+    s.engine.close()
+    lines = s.until("bestmove")
+    if len([t for t in lines if t.startswith("bestmove")]) != 1 or lines[-1] == "bestmove 0000":
+        raise Failure(f"expected one bestmove with a move: {lines[-3:]}")
+
+
+CASES = [case_positions, case_ready_and_stop, case_changes_between_searches]
+ENDING = [case_quit_during_search, case_end_of_input_during_search]
+
+
+def main(argv):
+    if "--" not in argv:
+        print(__doc__, file=sys.stderr)
+        return 2
+    cut = argv.index("--")
+    ap = argparse.ArgumentParser(prog="threads_check.py")
+    ap.add_argument("--threads", type=int, default=4)
+    ap.add_argument("--eol", choices=["lf", "crlf", "auto"], default="auto")
+    ap.add_argument("--timeout", type=float, default=float(os.environ.get("PELLARK_E2E_TIMEOUT", 120)))
+    ap.add_argument("--name", default="threads")
+    args = ap.parse_args(argv[:cut])
+    command = argv[cut + 1:]
+    failed = 0
+    for case in CASES + ENDING:
+        s = Session(command, args)
+        try:
+            case(s, args.threads)
+            if case in CASES:
+                s.send("quit")
+                s.finish()
+            else:
+                code = s.engine.proc.wait(timeout=args.timeout)
+                if code != 0:
+                    raise Failure(f"the engine ended with {status_text(code)}")
+            s.close()
+            print(f"PASS {args.name} {case.__name__}", flush=True)
+        except (Failure, TimeoutError, OSError) as e:
+            failed += 1
+            s.engine.stop()
+            err = s.engine.err.decode("utf-8", "backslashreplace").strip()
+            print(f"FAIL {args.name} {case.__name__}: {e or type(e).__name__}"
+                  + (f"\n  stderr: {err[:2000]}" if err else ""), flush=True)
+        except Exception as e:  # a broken expectation of the script itself
+            failed += 1
+            s.engine.stop()
+            print(f"FAIL {args.name} {case.__name__}: {type(e).__name__}: {e}", flush=True)
+    total = len(CASES) + len(ENDING)
+    print(f"{args.name}: {total - failed} passed, {failed} failed", flush=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
