@@ -37,13 +37,13 @@ for t in "$@"; do
     esac
     read -r -a cmd <<<"$(target_command "$t")"
     # The conversations pin every byte at one thread; with several threads
-    # only what must hold is checked (tests/e2e/threads_check.py).
+    # only what must hold is checked (tests/e2e/search_check.py).
     {
         python3 tests/e2e/driver.py --name "$t" --eol "$(target_eol "$t")" -j "$jobs" \
             ${PELLARK_E2E_CASES:-tests/e2e/cases} -- "${cmd[@]}"
         rc=$?
         if [ -z "${PELLARK_E2E_CASES:-}" ]; then
-            python3 tests/e2e/threads_check.py --name "$t-threads" --eol "$(target_eol "$t")" --timeout 300 \
+            python3 tests/e2e/search_check.py --name "$t-threads" --eol "$(target_eol "$t")" --timeout 300 \
                 -- "${cmd[@]}" || rc=1
         fi
         exit $rc

@@ -3,7 +3,7 @@
 # Builds the engine and the unit tests with ThreadSanitizer (the tsan variant
 # of scripts/build.sh, clang, consistency checks on), then runs the unit tests
 # (the table's concurrent-writes test among them) and the several-thread
-# checks of tests/e2e/threads_check.py at Threads = 4 against it.  Any race
+# checks of tests/e2e/search_check.py at Threads = 4 against it.  Any race
 # report halts the program with a non-zero status and fails; so does any line
 # on stderr.
 set -euo pipefail
@@ -24,7 +24,7 @@ else
 fi
 echo "== tsan: several threads against $out/pellark"
 # The instrumented engine is several times slower: more time per expectation.
-if ! python3 tests/e2e/threads_check.py --name tsan --threads 4 --timeout 300 -- "$out/pellark" >"$out/threads.log" 2>&1; then
+if ! python3 tests/e2e/search_check.py --name tsan --threads 4 --timeout 300 -- "$out/pellark" >"$out/threads.log" 2>&1; then
     status=1
 fi
 grep -v '^PASS ' "$out/threads.log" || true

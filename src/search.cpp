@@ -297,6 +297,14 @@ void reward_quiet_best(SearchThread* t, SearchInfo* si, const MoveSortList* msl,
             history_update(&t->history, B, msl_move(msl, i), -bonus);
 }
 
+bool root_move_excluded(const SearchThread* t, move m)
+{
+    for (int i = 0; i < t->excluded_count; ++i)
+        if (move_equal(t->excluded[i], m))
+            return true;
+    return false;
+}
+
 // The root ends the whole search itself once the answer cannot change: a
 // single legal move, or a mate within the iteration's depth.
 bool root_is_decided(int move_count, int best_score, int depth)
@@ -380,15 +388,20 @@ int search(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv,
     int best_score = -INF, best_idx = -1;
     const bool futile = depth == 1 && !is_pv;
     const int futility_base = eval + FutilityMargin;
+    int skipped = 0;  // root moves of earlier lines, left out of this one
 
     while (alpha < beta && msl.idx < msl.count) {
         const move m = msl_next(B, &msl);
+        if (ply == 0 && t->excluded_count && root_move_excluded(t, m)) {
+            ++skipped;
+            continue;
+        }
         if (ply == 0 && move_equal(t->first_root_move, NoMove))
             t->first_root_move = m;
         if (stopped())
             return best_score;
         si->m = m;
-        const int n = msl.idx;
+        const int n = msl.idx - skipped;
         if (ply == 0 && t->is_main && verbose && t->nodes > CurrmoveMinNodes)
             print_currmove(B, m, n);
 
@@ -418,7 +431,7 @@ int search(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv,
         if (s > best_score) {
             best_score = s;
             si->best = m;
-            best_idx = n - 1;
+            best_idx = msl.idx - 1;
             if (s > alpha)
                 alpha = s;
         }
@@ -429,7 +442,7 @@ int search(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv,
         return best_score;
     if (msl.count == 0)
         return in_check ? ply - MATE : 0;
-    if (ply == 0 && root_is_decided(msl.count, best_score, depth)) {
+    if (ply == 0 && t->lines == 1 && root_is_decided(msl.count, best_score, depth)) {
         // Only the main thread's search ends the whole search; a helper
         // merely stops deepening.
         if (t->is_main)
@@ -671,6 +684,62 @@ void search_start(std::int64_t time_limit, std::uint64_t node_limit, void (*poll
     Search.stop.store(false, std::memory_order_relaxed);
 }
 
+// One iteration of several lines: each searches the root with the moves of
+// the lines before left out, in the full window; then they are shown best
+// first.  False when the search stopped before the iteration was done (it
+// then counts for nothing), except in the first, whose lines found stand.
+static bool search_lines(SearchThread* t, int depth, int lines, move* result)
+{
+    struct Line {
+        move m;
+        int score;
+    };
+    Line found[MaxLines];
+    int count = 0;
+    for (int i = 0; i < lines; ++i) {
+        t->excluded_count = i;
+        t->first_root_move = NoMove;
+        const int score = search(t, -INF, INF, depth, 0, true, t->stack);
+        if (stopped() && depth > 1)
+            break;
+        const move m = move_equal(t->stack[0].best, NoMove) ? t->first_root_move : t->stack[0].best;
+        if (move_equal(m, NoMove))
+            break;
+        found[count++] = {m, score};
+        t->excluded[i] = m;
+        if (stopped())
+            break;
+    }
+    t->excluded_count = 0;
+    if (stopped() && depth > 1)
+        return false;
+    // Best first; among equal scores, in the order found.
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && found[j].score > found[j - 1].score; --j) {
+            const Line l = found[j];
+            found[j] = found[j - 1];
+            found[j - 1] = l;
+        }
+    const int shown = t->shown < count ? t->shown : count;
+    for (int i = 0; i < (shown ? shown : count ? 1 : 0); ++i) {
+        char line[MAX_PLY * 6 + 128];
+        char tag[24] = "";
+        if (shown)
+            std::snprintf(tag, sizeof tag, "multipv %d ", i + 1);
+        std::snprintf(line, sizeof line, "info %sscore cp %d depth %d nodes %" PRIu64 " time %" PRId64 " ", tag,
+                      found[i].score, depth, search_nodes(t), wall_time_ms() - Search.start_time);
+        print_pv_line(t->B, found[i].m, line, sizeof line);
+    }
+    t->line_count = count;
+    for (int i = 0; i < count; ++i) {
+        t->line_moves[i] = found[i].m;
+        t->line_scores[i] = found[i].score;
+    }
+    if (count)
+        *result = found[0].m;
+    return true;
+}
+
 move id_loop(SearchThread* t, int depth)
 {
     Board* const B = t->B;
@@ -684,6 +753,15 @@ move id_loop(SearchThread* t, int depth)
     std::memset(si, 0, sizeof t->stack);
     history_clear(&t->history);
 
+    // Several lines only where the root has moves to fill them (0: one
+    // line, shown as such).
+    int lines = 0;
+    if (t->lines > 1) {
+        move list[MAX_MOVES];
+        const int legal = int(gen_legal(B, list) - list);
+        lines = legal < t->lines ? legal : t->lines;
+    }
+
     int alpha = -INF, beta = INF;
     move result = NoMove;
     for (int d = 1; !stopped() && !(t->root_decided && !t->is_main) && d <= max_depth; ++d) {
@@ -691,6 +769,11 @@ move id_loop(SearchThread* t, int depth)
             continue;
         if (t->is_main && verbose)
             std::printf("info depth %d\n", d);
+        if (lines > 0) {
+            if (!search_lines(t, d, lines, &result))
+                return result;
+            continue;
+        }
         int delta = AspirationDelta, score;
         for (;;) {
             score = search(t, alpha, beta, d, 0, true, si);

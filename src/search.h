@@ -11,6 +11,8 @@
 #include "movesort.h"
 
 constexpr int MAX_DEPTH = 127;
+// Principal variations searched and shown at once ("MultiPV").
+constexpr int MaxLines = 256;
 
 struct SearchInfo {
     move best;
@@ -34,6 +36,16 @@ struct SearchThread {
     move first_root_move;  // the first move the root search took in this search
     bool root_decided;     // a single legal move, or a mate within the depth
     bool is_main;
+    // The lines each iteration searches, best first: each leaves out the
+    // root moves of the ones before.
+    int lines;
+    int shown;  // lines printed (0: the first alone, as a single line)
+    int excluded_count;
+    move excluded[MaxLines];
+    // The last complete iteration's lines, best first.
+    int line_count;
+    move line_moves[MaxLines];
+    int line_scores[MaxLines];
     int id;  // 0 for the main thread, 1, 2, ... for the helpers
 };
 

@@ -116,6 +116,9 @@ Helper* helper_new(int id)
     h->t.B = &h->board;
     h->t.is_main = false;
     h->t.id = id;
+    h->t.lines = 1;
+    h->t.shown = 0;
+    h->t.excluded_count = 0;
     h->t.nodes = 0;
     h->t.nodes_published.store(0, std::memory_order_relaxed);
     h->board.initialized = false;
@@ -181,6 +184,10 @@ move threads_search(Board* B, const SearchLimits& limits, void (*poll_input)(), 
     const int joined = threads - 1 < P.helper_count ? (threads > 1 ? threads - 1 : 0) : P.helper_count;
     search_start(limits.time_limit, limits.node_limit, poll_input);
     MainThread.B = B;
+    MainThread.lines = limits.lines < 1 ? 1 : limits.lines > MaxLines ? MaxLines : limits.lines;
+    MainThread.excluded_count = 0;
+    MainThread.shown = limits.shown;
+    MainThread.line_count = 0;
     for (int i = 0; i < joined; ++i) {
         Helper* h = P.helpers[i];
         board_copy(&h->board, B);
@@ -211,6 +218,16 @@ std::uint64_t threads_nodes()
     std::uint64_t n = MainThread.nodes;
     for (int i = 0; i < Search.helper_count; ++i)
         n += Search.helpers[i]->nodes;
+    return n;
+}
+
+int threads_root_lines(move* moves, int* scores, int max)
+{
+    const int n = MainThread.line_count < max ? MainThread.line_count : max;
+    for (int i = 0; i < n; ++i) {
+        moves[i] = MainThread.line_moves[i];
+        scores[i] = MainThread.line_scores[i];
+    }
     return n;
 }
 

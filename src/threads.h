@@ -22,6 +22,8 @@ struct SearchLimits {
     std::int64_t time_limit;  // milliseconds, 0 for none
     std::uint64_t node_limit;  // of all threads together, 0 for none
     int depth;                 // 0 for none
+    int lines;                 // principal variations the main thread searches
+    int shown;                 // of which it shows this many (0: one, as a single line)
 };
 
 // Searches `B` with `threads` threads (at most the number started); the main
@@ -31,6 +33,10 @@ struct SearchLimits {
 move threads_search(Board* B, const SearchLimits& limits, void (*poll_input)(), int threads);
 // The nodes of the last search, over every thread.
 std::uint64_t threads_nodes();
+
+// The root moves of the main thread's last complete iteration of several
+// lines, best first, with their scores; their number (at most `max`).
+int threads_root_lines(move* moves, int* scores, int max);
 
 // Zeroes [p, p + bytes), every thread writing a share of it: a fresh table's
 // pages are then mapped by all cores at once.  Only while no search runs.

@@ -14,6 +14,7 @@
 #include "psq.h"
 #include "quote.h"
 #include "search.h"
+#include "strength.h"
 #include "threads.h"
 #include "tt.h"
 #include "uci_option.h"
@@ -33,6 +34,10 @@ bool Benchmarking = false;   // the benchmark of the command line is running
 bool QuitRequested = false;  // "quit" or end of input arrived during a search
 bool StopReceived = false;   // "stop" arrived since the running "go" began
 bool LastLineEndedLoop = false;  // the last line read was "quit" or held no word
+// A "go ponder" searches without its clock until "ponderhit", from which its
+// budget counts.
+bool Pondering = false;
+std::int64_t PonderBudget = 0;
 
 // ---------------------------------------------------------------------------
 // Standard input, read into a buffer of our own so that characters already
@@ -238,12 +243,15 @@ void cmd_setoption(const char* line)
         }
         return;
     }
+    const Option* o = option_find(name);
+    int number = 0;
+    // Every other spin takes a whole number in its range, or nothing changes.
+    if (o && o->has_range && !option_value_in_range(o, value, &number)) {
+        std::printf("setoption(): invalid value \"%s\" for \"%s\"\n", quoted(value), name);
+        return;
+    }
     if (!std::strcmp(name, "Threads")) {
-        int count;
-        if (!option_value_in_range(option_find(name), value, &count)) {
-            std::printf("setoption(): invalid value \"%s\" for \"Threads\"\n", quoted(value));
-            return;
-        }
+        const int count = number;
         if (!threads_set(count)) {
             std::printf("setoption(): cannot start %d threads, keeping %d\n", count, threads_count());
             return;
@@ -374,6 +382,34 @@ void cmd_perft(const char* line)
 // ---------------------------------------------------------------------------
 // go
 
+Handicap handicap_of_options()
+{
+    if (!option_get_bool("UCI_LimitStrength"))
+        return Handicap{0, 0, 0};
+    const Option* o = option_find("UCI_Elo");
+    return handicap_for(std::atoi(option_get("UCI_Elo")), o->min, o->max);
+}
+
+// The move to ponder on after `m`: the table's move for the position after it
+// (the principal variation's second move when it has one), or else its first
+// legal move; none when the game ends there.
+void ponder_reply(Board* b, move m, char* text)
+{
+    play(b, m);
+    TTHit hit;
+    move reply = NoMove;
+    if (TT.count && tt_find(get_key(b), &hit) && !move_equal(tt_move(&hit), NoMove) && pv_move_is_legal(b, tt_move(&hit)))
+        reply = tt_move(&hit);
+    if (move_equal(reply, NoMove)) {
+        move list[MAX_MOVES];
+        if (gen_legal(b, list) != list)
+            reply = list[0];
+    }
+    if (!move_equal(reply, NoMove))
+        move_to_string(b, reply, text, false);
+    undo(b);
+}
+
 void cmd_go(Words& words)
 {
     // The clock runs from the moment "go" arrives: sizing the table counts too.
@@ -393,7 +429,7 @@ void cmd_go(Words& words)
     static constexpr const char* Params[] = {"wtime", "btime", "winc", "binc", "movetime", "nodes", "depth"};
     std::int64_t* const targets[] = {&wtime, &btime, &winc, &binc, &movetime, &nodes};
     bool clock_given[2] = {};  // "wtime" (White) and "btime" (Black) were sent
-    bool infinite = false;
+    bool infinite = false, ponder = false;
 
     for (Word word; words.next(&word);) {
         int param = -1;
@@ -403,6 +439,8 @@ void cmd_go(Words& words)
         if (param < 0) {
             if (word.is("infinite"))
                 infinite = true;
+            else if (word.is("ponder") && option_get_bool("Ponder"))
+                ponder = true;
             else
                 std::printf("parse_go(): unknown parameter \"%s\"\n", quoted(word.text, word.len));
             continue;
@@ -431,19 +469,49 @@ void cmd_go(Words& words)
     }
     StopReceived = false;
     Searching = true;
-    const SearchLimits limits = {budget, nodes > 0 ? std::uint64_t(nodes) : 0, depth};
-    const move m = threads_search(&B, limits, poll_input, threads_count());
-    // In infinite mode the answer waits for "stop", however the search ended;
-    // the lines read meanwhile are served as during the search.
-    while (infinite && !StopReceived && !QuitRequested)
+    Pondering = ponder;
+    PonderBudget = budget;
+    const int wanted = std::atoi(option_get("MultiPV"));
+    SearchLimits limits = {ponder ? 0 : budget, nodes > 0 ? std::uint64_t(nodes) : 0, depth, wanted, wanted > 1 ? wanted : 0};
+    const Handicap handicap = handicap_of_options();
+    if (handicap.lines) {
+        limits.lines = wanted > handicap.lines ? wanted : handicap.lines;
+        if (!limits.node_limit || limits.node_limit > handicap.nodes)
+            limits.node_limit = handicap.nodes;
+    }
+    move m = threads_search(&B, limits, poll_input, threads_count());
+    if (handicap.lines)
+        m = weaker_choice(m, handicap);
+    // In infinite mode the answer waits for "stop", and while pondering for
+    // "ponderhit" or "stop", however the search ended; the lines read
+    // meanwhile are served as during the search.
+    while ((infinite || Pondering) && !StopReceived && !QuitRequested)
         if (!loop_step())
             QuitRequested = true;
     Searching = false;
+    Pondering = false;
 
     char text[16] = "0000";
     if (!move_equal(m, NoMove))
         move_to_string(&B, m, text, false);
-    std::printf("bestmove %s\n", text);
+    char reply[16] = "";
+    if (option_get_bool("Ponder") && !move_equal(m, NoMove))
+        ponder_reply(&B, m, reply);
+    if (*reply)
+        std::printf("bestmove %s ponder %s\n", text, reply);
+    else
+        std::printf("bestmove %s\n", text);
+}
+
+// "ponderhit": the opponent played the expected move, so the search goes on
+// as a search of its own, with the clock of its "go" from now on.
+void cmd_ponderhit()
+{
+    if (!Pondering)
+        return;
+    Pondering = false;
+    if (PonderBudget > 0)
+        Search.time_limit = wall_time_ms() - Search.start_time + PonderBudget;
 }
 
 // Commands that touch the board or the table a search is using.
@@ -527,7 +595,7 @@ std::uint64_t bench()
         std::printf("fen: %s, depth: %d\n", p->fen, p->depth);
         load_fen(&BenchBoard, p->fen);
         // One thread, whatever "Threads" says: the total is the signature.
-        threads_search(&BenchBoard, SearchLimits{0, 0, p->depth}, poll_input, 1);
+        threads_search(&BenchBoard, SearchLimits{0, 0, p->depth, 1, 0}, poll_input, 1);
         total += threads_nodes();
         // Each position starts from an empty table; after the last, it is freed.
         if (*p[1].fen)
@@ -555,8 +623,10 @@ bool execute_line(const char* line)
         cmd_uci();
     else if (cmd.is("setoption"))
         cmd_setoption(line);
-    else if (cmd.is("ucinewgame"))
+    else if (cmd.is("ucinewgame")) {
         load_fen(&B, START_FEN);
+        strength_reseed();
+    }
     else if (cmd.is("position"))
         cmd_position(line);
     else if (cmd.is("isready")) {
@@ -572,7 +642,9 @@ bool execute_line(const char* line)
     else if (cmd.is("stop")) {
         Search.stop.store(true, std::memory_order_relaxed);
         StopReceived = true;
-    } else if (cmd.is("eval")) {
+    } else if (cmd.is("ponderhit") && option_get_bool("Ponder"))
+        cmd_ponderhit();
+    else if (cmd.is("eval")) {
         ensure_loaded();
         print_board(&B);
         print_eval(&B);
@@ -653,6 +725,8 @@ void frontend_reset()
     DeferredCount = 0;
     QuitRequested = false;
     StopReceived = false;
+    Pondering = false;
+    strength_reseed();
     LastLineEndedLoop = false;
     Searching = Benchmarking = false;
     B.initialized = false;

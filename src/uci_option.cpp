@@ -10,6 +10,10 @@ Option options[] = {
     {"Hash", "32", "spin", true, 1, 8192, nullptr},
     {"Verbose", "true", "check", false, 0, 0, nullptr},
     {"Threads", "1", "spin", true, 1, 256, nullptr},
+    {"MultiPV", "1", "spin", true, 1, 256, nullptr},
+    {"Ponder", "false", "check", false, 0, 0, nullptr},
+    {"UCI_LimitStrength", "false", "check", false, 0, 0, nullptr},
+    {"UCI_Elo", "2100", "spin", true, 1350, 2100, nullptr},
     {nullptr, nullptr, nullptr, false, 0, 0, nullptr},
 };
 

@@ -28,6 +28,10 @@ TEST_F(UciOptions, TableAndDefaults)
         {"Hash", "spin", "32", true, 1, 8192},
         {"Verbose", "check", "true", false, 0, 0},
         {"Threads", "spin", "1", true, 1, 256},
+        {"MultiPV", "spin", "1", true, 1, 256},
+        {"Ponder", "check", "false", false, 0, 0},
+        {"UCI_LimitStrength", "check", "false", false, 0, 0},
+        {"UCI_Elo", "spin", "2100", true, 1350, 2100},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -44,7 +48,7 @@ TEST_F(UciOptions, TableAndDefaults)
         EXPECT_STREQ(option_get(c.name), c.default_value);
         EXPECT_EQ(option_find(c.name), &o);
     }
-    EXPECT_EQ(options[i].name, nullptr) << "the table ends after the three options";
+    EXPECT_EQ(options[i].name, nullptr) << "the table ends after the seven options";
     EXPECT_TRUE(option_get_bool("Verbose"));
 }
 
@@ -106,7 +110,11 @@ TEST_F(UciOptions, ListingForTheUciCommand)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "option name Hash type spin default 32 min 1 max 8192\n"
               "option name Verbose type check default true\n"
-              "option name Threads type spin default 1 min 1 max 256\n");
+              "option name Threads type spin default 1 min 1 max 256\n"
+              "option name MultiPV type spin default 1 min 1 max 256\n"
+              "option name Ponder type check default false\n"
+              "option name UCI_LimitStrength type check default false\n"
+              "option name UCI_Elo type spin default 2100 min 1350 max 2100\n");
 
     ASSERT_TRUE(option_set("Hash", "64"));
     ASSERT_TRUE(option_set("Verbose", "no"));
@@ -116,13 +124,17 @@ TEST_F(UciOptions, ListingForTheUciCommand)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "option name Hash type spin default 64 min 1 max 8192\n"
               "option name Verbose type check default no\n"
-              "option name Threads type spin default 1 min 1 max 256\n");
+              "option name Threads type spin default 1 min 1 max 256\n"
+              "option name MultiPV type spin default 1 min 1 max 256\n"
+              "option name Ponder type check default false\n"
+              "option name UCI_LimitStrength type check default false\n"
+              "option name UCI_Elo type spin default 2100 min 1350 max 2100\n");
 }
 
 #if GTEST_HAS_DEATH_TEST
 TEST_F(UciOptions, ReadingAnUnknownOptionIsFatal)
 {
-    EXPECT_EXIT(option_get("MultiPV"), ::testing::ExitedWithCode(1), "option_get\\(\\): unknown option \"MultiPV\"");
+    EXPECT_EXIT(option_get("multipv"), ::testing::ExitedWithCode(1), "option_get\\(\\): unknown option \"multipv\"");
     EXPECT_EXIT(option_get_bool("verbose"), ::testing::ExitedWithCode(1),
                 "option_get\\(\\): unknown option \"verbose\"");
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Checks what must hold when several threads search, whatever the node counts.
+"""Checks what must hold of a search whatever its node counts: with several
+threads, several lines, pondering and a limited strength.
 
 Usage:
-    threads_check.py [--threads N] [--eol lf|crlf|auto] [--timeout S] -- COMMAND [ARGS...]
+    search_check.py [--threads N] [--eol lf|crlf|auto] [--timeout S] -- COMMAND [ARGS...]
 
 With several threads the node counts, scores and even the moves vary from run
 to run, so no conversation can pin them.  Each case below talks to a fresh
@@ -15,7 +16,14 @@ engine with "Threads" set to N (default 4) and checks instead:
   - "isready" during a search is answered at once and the search goes on;
     "stop" and "quit" during a search end it with a "bestmove";
   - a change of "Hash" and of "Threads" between searches, "go nodes", "go
-    infinite" held until "stop", and the end of input during a search.
+    infinite" held until "stop", and the end of input during a search;
+  - "MultiPV": each iteration shows as many lines as asked for or as the
+    position has moves, each headed by another root move, legal, best first,
+    and "bestmove" is the first line's move;
+  - "Ponder": "go ponder" waits for "ponderhit" or "stop" and then answers
+    "bestmove M ponder P" with a legal P; without the option it is refused;
+  - "UCI_LimitStrength": the weakest level plays other moves than full
+    strength, all of them legal.
 The engine must print nothing on stderr and exit with status 0.
 """
 
@@ -80,8 +88,9 @@ class Session:
             if "(): " in text:
                 raise Failure(f"setting up: {text!r}")
 
-    def check_answer(self, fen, lines):
-        """The search's lines: one bestmove at the end, legal, heading a legal PV."""
+    def check_answer(self, fen, lines, pv_head=True):
+        """The search's lines: one bestmove at the end, legal, heading a legal
+        PV (a weakened engine may play another move than its PV's)."""
         best = [t for t in lines if t.startswith("bestmove")]
         if len(best) != 1 or not lines[-1].startswith("bestmove"):
             raise Failure(f"expected one bestmove at the end: {lines[-3:]}")
@@ -96,7 +105,7 @@ class Session:
             if out[-1] != "perft(1) = 0":
                 raise Failure(f"bestmove 0000 in a position with moves: {out[-1]}")
             return move
-        if pv and pv[0] != move:
+        if pv_head and pv and pv[0] != move:
             raise Failure(f"the PV {pv} does not start with the bestmove {move}")
         self.replay(fen, [move])
         if pv:
@@ -185,7 +194,93 @@ def case_end_of_input_during_search(s, n):
         raise Failure(f"expected one bestmove with a move: {lines[-3:]}")
 
 
-CASES = [case_positions, case_ready_and_stop, case_changes_between_searches]
+def legal_count(s, fen):
+    s.send(f"position fen {fen}")
+    s.send("perft 1")
+    return int(s.until("perft(1)")[-1].split("= ")[1])
+
+
+def case_multipv(s, n):
+    """Each iteration's lines: as many as asked or as there are moves, each
+    headed by another root move, legal, best first, bestmove the first's."""
+    s.setup(n)
+    for fen in (START, POSITIONS[1], POSITIONS[3], POSITIONS[4]):
+        legal = legal_count(s, fen)
+        for k in (3, 256):
+            s.send(f"setoption name MultiPV value {k}")
+            s.send(f"position fen {fen}")
+            s.send("go depth 5")
+            lines = s.until("bestmove")
+            last = [t for t in lines if t.startswith("info multipv") and " depth 5 " in t]
+            want = min(k, legal)
+            if [int(t.split()[2]) for t in last] != list(range(1, want + 1)):
+                raise Failure(f"MultiPV {k} from {fen!r}: expected lines 1..{want}, got {last}")
+            firsts = [t.split(" pv ")[1].split()[0] for t in last]
+            if len(set(firsts)) != len(firsts):
+                raise Failure(f"two lines start with the same move: {last}")
+            scores = [int(t.split(" cp ")[1].split()[0]) for t in last]
+            if scores != sorted(scores, reverse=True):
+                raise Failure(f"lines not best first: {scores}")
+            if lines[-1].split()[1] != firsts[0]:
+                raise Failure(f"bestmove {lines[-1]} is not the first line's move {firsts[0]}")
+            for t in last:
+                s.replay(fen, t.split(" pv ")[1].split())
+    s.send("setoption name MultiPV value 1")
+    s.send(f"position fen {START}")
+    s.send("go depth 4")
+    if any("multipv" in t for t in s.until("bestmove")):
+        raise Failure("MultiPV 1 shows multipv lines")
+
+
+def case_ponder(s, n):
+    """go ponder searches until ponderhit, then answers by its clock, naming
+    a legal reply to ponder on; stop answers at once; without the option the
+    word is refused."""
+    s.setup(n)
+    s.send("go ponder depth 2")
+    lines = s.until("bestmove")
+    if 'parse_go(): unknown parameter "ponder"' not in lines:
+        raise Failure(f"with Ponder off, go ponder is not refused: {lines[:3]}")
+    s.send("setoption name Ponder value true")
+    fen = POSITIONS[1]
+    for ending in ("ponderhit", "stop"):
+        s.send(f"position fen {fen}")
+        s.send("go ponder wtime 3000 btime 3000 winc 30 binc 30")
+        time.sleep(0.4)
+        s.ready()  # still pondering: no bestmove before ponderhit or stop
+        s.send(ending)
+        lines = s.until("bestmove")
+        words = lines[-1].split()
+        if len(words) != 4 or words[2] != "ponder":
+            raise Failure(f"expected bestmove M ponder P, got {lines[-1]!r}")
+        s.check_answer(fen, lines)
+        s.replay(fen, [words[1], words[3]])
+
+
+def case_strength(s, n):
+    """A limited strength plays other moves than full strength, all legal."""
+    s.setup(n)
+    fens = POSITIONS[:3] + [
+        "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+        "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w KQkq - 1 5",
+        "r2q1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 9",
+    ]
+    played = {}
+    for limited in ("false", "true"):
+        s.send(f"setoption name UCI_LimitStrength value {limited}")
+        s.send("setoption name UCI_Elo value 1350")
+        s.send("ucinewgame")
+        for fen in fens:
+            s.send(f"position fen {fen}")
+            s.send("go depth 7")
+            move = s.check_answer(fen, s.until("bestmove"), pv_head=limited == "false")
+            played.setdefault(fen, []).append(move)
+    if all(full == weak for full, weak in played.values()):
+        raise Failure(f"limited strength played the full-strength moves everywhere: {played}")
+
+
+CASES = [case_positions, case_ready_and_stop, case_changes_between_searches, case_multipv, case_ponder,
+         case_strength]
 ENDING = [case_quit_during_search, case_end_of_input_during_search]
 
 
@@ -194,7 +289,7 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     cut = argv.index("--")
-    ap = argparse.ArgumentParser(prog="threads_check.py")
+    ap = argparse.ArgumentParser(prog="search_check.py")
     ap.add_argument("--threads", type=int, default=4)
     ap.add_argument("--eol", choices=["lf", "crlf", "auto"], default="auto")
     ap.add_argument("--timeout", type=float, default=float(os.environ.get("PELLARK_E2E_TIMEOUT", 120)))
