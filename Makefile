@@ -54,6 +54,17 @@ bench-compare:
 	@test -n "$(REF)" || { echo "usage: make bench-compare REF=<commit>"; exit 2; }
 	@scripts/bench-compare.sh --rounds $(ROUNDS) --target $(TARGET) --what $(WHAT) $(if $(filter 0,$(INSTR)),--no-instr) $(if $(filter 1,$(SAME_CORE)),--same-core) $(REF)
 
+# An A/B match, game pairs on fixed openings with the colours swapped, under
+# the self-play referee's rules; prints Elo (A over B) with its 95 % range, or
+# an SPRT verdict (scripts/ab.sh, tests/ab/ab.js):
+#   make ab A=<spec> B=<spec> [GAMES=400] [TC=10+0.1] [PARALLEL=N] [SPRT="elo0 elo1"] [QUIET=1]
+# A spec is `work` (the work tree) or a commit, then NAME=VALUE options, e.g.
+# A="work Threads=4" B="HEAD~1 Threads=4".  Games and summary in build/ab/.
+.PHONY: ab
+ab:
+	@test -n "$(A)" -a -n "$(B)" || { echo 'usage: make ab A=<spec> B=<spec> [GAMES=400] [TC=10+0.1] [PARALLEL=N] [SPRT="elo0 elo1"] [QUIET=1]'; exit 2; }
+	@scripts/ab.sh --games $(or $(GAMES),400) --tc $(or $(TC),10+0.1) $(if $(PARALLEL),--parallel $(PARALLEL)) $(if $(SPRT),--sprt "$(SPRT)") $(if $(QUIET),--quiet) "$(A)" "$(B)"
+
 deps:
 	@scripts/install-deps.sh
 
@@ -93,6 +104,7 @@ fuzz:
 # target; `make selfplay-long` plays a few dozen.
 selfplay:
 	@scripts/selfplay.sh quick
+	@node --test tests/ab/
 
 selfplay-long:
 	@scripts/selfplay.sh long

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# An A/B match between two builds or settings of the engine
+# (tests/ab/ab.js; `node tests/ab/ab.js --help` lists its options).
+#
+#   scripts/ab.sh [ab.js options] SPEC_A SPEC_B
+#   make ab A=<spec> B=<spec> [GAMES=400] [TC=10+0.1] [PARALLEL=N] [SPRT="elo0 elo1"] [QUIET=1]
+#
+# A spec is `work` (the work tree's build/pellark, built by scripts/build.sh
+# release) or a commit (exported into build/compare/<sha> and built there with
+# its own scripts, as scripts/bench-compare.sh does, so the two share builds),
+# then any NAME=VALUE options for that side, e.g. "HEAD~1 Hash=64".  The games
+# go to build/ab/<A>_vs_<B>.pgn, the summary to build/ab/<A>_vs_<B>.txt too.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+args=() specs=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --quiet) args+=("$1"); shift ;;
+        --*) args+=("$1" "${2:-}"); shift 2 || shift ;;
+        *) specs+=("$1"); shift ;;
+    esac
+done
+[ ${#specs[@]} -eq 2 ] || { echo "usage: scripts/ab.sh [ab.js options] SPEC_A SPEC_B" >&2; exit 2; }
+
+# chess.js of the self-play referee, installed as scripts/selfplay.sh does.
+lock=tests/selfplay/package-lock.json stamp=tests/selfplay/node_modules/.lock-sha256
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$(sha256sum "$lock" | cut -d' ' -f1)" ]; then
+    npm ci --prefix tests/selfplay --no-audit --no-fund --loglevel=error >/dev/null
+    sha256sum "$lock" | cut -d' ' -f1 >"$stamp"
+fi
+
+# side SPEC A|B: the engine's arguments to ab.js for one spec, built first.
+built_work=no
+side() {
+    local rev options bin name
+    read -r rev options <<<"$1"
+    if [ "$rev" = work ]; then
+        if [ "$built_work" = no ]; then
+            echo "ab: building the work tree" >&2
+            scripts/build.sh release >/dev/null
+            built_work=yes
+        fi
+        bin=$(pwd)/build/pellark name=work
+    else
+        local sha dir
+        sha=$(git rev-parse --short=12 "$rev^{commit}")
+        dir=build/compare/$sha
+        if [ ! -f "$dir/.exported" ]; then
+            rm -rf "$dir"
+            mkdir -p "$dir"
+            git archive "$sha" | tar -x -C "$dir"
+            touch "$dir/.exported"
+        fi
+        if [ ! -x "$dir/build/pellark" ]; then
+            echo "ab: building $sha in $dir" >&2
+            (cd "$dir" && scripts/build.sh release >/dev/null)
+        fi
+        bin=$(pwd)/$dir/build/pellark name="$rev ($sha)"
+    fi
+    out+=("--engine-$2" "$bin" "--name-$2" "$name")
+    for o in $options; do out+=("--option-$2" "$o"); done
+}
+out=()
+side "${specs[0]}" a
+side "${specs[1]}" b
+name=$(printf '%s_vs_%s' "${specs[0]}" "${specs[1]}" | tr -c 'A-Za-z0-9.=+-' '_')
+exec node tests/ab/ab.js --out "build/ab/$name" "${out[@]}" "${args[@]}"
