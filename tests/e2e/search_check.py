@@ -172,26 +172,24 @@ def case_changes_between_searches(s, n):
         raise Failure(f"uci does not show the Threads value in force: {lines}")
 
 
-def case_quit_during_search(s, n):
+def ends_during_search(s, n, go, end):
+    """`end` during the search: one bestmove with a move, then the exit."""
     s.setup(n)
     s.send(f"position fen {POSITIONS[1]}")
-    s.send("go infinite")
+    s.send(go)
     time.sleep(0.3)
-    s.send("quit")
+    end()
     lines = s.until("bestmove")
     if len([t for t in lines if t.startswith("bestmove")]) != 1 or lines[-1] == "bestmove 0000":
         raise Failure(f"expected one bestmove with a move: {lines[-3:]}")
+
+
+def case_quit_during_search(s, n):
+    ends_during_search(s, n, "go infinite", lambda: s.send("quit"))
 
 
 def case_end_of_input_during_search(s, n):
-    s.setup(n)
-    s.send(f"position fen {POSITIONS[0]}")
-    s.send("go depth 60")
-    time.sleep(0.3)
-    s.engine.close()
-    lines = s.until("bestmove")
-    if len([t for t in lines if t.startswith("bestmove")]) != 1 or lines[-1] == "bestmove 0000":
-        raise Failure(f"expected one bestmove with a move: {lines[-3:]}")
+    ends_during_search(s, n, "go depth 60", s.engine.close)
 
 
 def legal_count(s, fen):
