@@ -18,14 +18,18 @@
 #   quick: the referee's own tests (tests/selfplay/referee.test.js; skipped
 #          when they passed before for the same files), then
 #          native 4 games at 1+0.02 s, qemu 2 games at 4+0.1 s,
-#          wine 2 games at 1+0.02 s (one at a time)
+#          wine 2 games at 1+0.02 s (one at a time);
+#          and games with pondering (referee --ponder) for release and win64:
+#          native 4 games at 1+0.01 s, wine 2 games at 1+0.01 s
 #   long:  native 36 games at 2+0.05 s, qemu 6 games at 8+0.2 s,
-#          wine 12 games at 2+0.05 s (one at a time)
+#          wine 12 games at 2+0.05 s (one at a time);
+#          with pondering: native 20 games at 1+0.01 s, wine 6 games at 1+0.01 s
 # Margins for a move past its clock: native 200 ms, wine 300 ms, qemu 500 ms.
 #
 # The games' PGN goes to build/selfplay/<mode>-<command>.pgn, the time of every
-# move to build/selfplay/<mode>-<command>.times.  Extra referee options can be
-# given in SELFPLAY_ARGS (e.g. SELFPLAY_ARGS="--games 8").
+# move to build/selfplay/<mode>-<command>.times (<mode>-ponder-<command>.* for
+# the games with pondering).  Extra referee options can be given in
+# SELFPLAY_ARGS (e.g. SELFPLAY_ARGS="--games 8").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/targets.sh
@@ -77,12 +81,13 @@ if [ "$mode" = quick ]; then
     fi
 fi
 
-# play LABEL EMULATED COMMAND...: the games of this mode for one command.
+# play LABEL KIND COMMAND...: the games of this mode for one command; KIND is
+# native, qemu or wine, with "+ponder" for the games with pondering.
 status=0
 play() {
     local label=$1 kind=$2
     shift 2
-    local games tc parallel margin answer
+    local games tc parallel margin answer ponder=()
     case "$kind:$mode" in
         # An emulated engine searches several times slower and each message
         # goes through the emulator: longer clocks, and a wider margin for the
@@ -96,20 +101,26 @@ play() {
         wine:long) games=12 tc=2+0.05 parallel=1 margin=300 answer=60 ;;
         native:quick) games=4 tc=1+0.02 parallel=4 margin=200 answer=20 ;;
         native:long) games=36 tc=2+0.05 parallel=6 margin=200 answer=20 ;;
+        native+ponder:quick) games=4 tc=1+0.01 parallel=2 margin=200 answer=20 ;;
+        native+ponder:long) games=20 tc=1+0.01 parallel=2 margin=200 answer=20 ;;
+        wine+ponder:quick) games=2 tc=1+0.01 parallel=1 margin=300 answer=60 ;;
+        wine+ponder:long) games=6 tc=1+0.01 parallel=1 margin=300 answer=60 ;;
     esac
     # A game has one engine thinking at a time; leave a core per game for the
     # other side and the referee, so that the clocks measure the engines and
-    # not the machine's load.
-    local cap=$(( jobs / 2 > 1 ? jobs / 2 : 1 ))
+    # not the machine's load.  With pondering both engines search at once.
+    local per_game=2
+    case "$kind" in *+ponder) per_game=3 ponder=(--ponder) ;; esac
+    local cap=$(( jobs / per_game > 1 ? jobs / per_game : 1 ))
     [ "$parallel" -le "$cap" ] || parallel=$cap
     # The files of this run are named after the command.
     local name
-    name=$mode-$(printf '%s_' "$@" | tr -c 'A-Za-z0-9.-' '_' | sed 's/_*$//')
+    name=$mode${ponder:+-ponder}-$(printf '%s_' "$@" | tr -c 'A-Za-z0-9.-' '_' | sed 's/_*$//')
     local pgn=$out/$name.pgn
     read -r -a extra <<<"${SELFPLAY_ARGS:-}"
-    echo "== selfplay $mode: $label ($*); games in $pgn"
+    echo "== selfplay $mode: $label ($*)${ponder:+, pondering}; games in $pgn"
     node tests/selfplay/referee.js --games "$games" --tc "$tc" --parallel "$parallel" --margin-ms "$margin" \
-        --answer-s "$answer" --pgn "$pgn" --times "$out/$name.times" "${extra[@]}" -- "$@" || status=1
+        --answer-s "$answer" --pgn "$pgn" --times "$out/$name.times" "${ponder[@]}" "${extra[@]}" -- "$@" || status=1
 }
 
 # The kind of a command: run by qemu, by wine, or native.
@@ -141,5 +152,10 @@ for t in "$@"; do
     esac
     read -r -a cmd <<<"$(target_command "$t")"
     play "$t" "$(command_kind "${cmd[0]}")" "${cmd[@]}"
+    # Pondering ("go ponder", "ponderhit", "stop") on the native program and
+    # on 64-bit Windows, through wine and the relay.
+    case "$t" in
+        release|win64) play "$t" "$(command_kind "${cmd[0]}")+ponder" "${cmd[@]}" ;;
+    esac
 done
 exit $status

@@ -510,7 +510,9 @@ void cmd_ponderhit()
     if (!Pondering)
         return;
     Pondering = false;
-    if (PonderBudget > 0)
+    // A budget at or below zero (a clock nearly run out) stops the search at
+    // its next look at the clock; only zero means no limit.
+    if (PonderBudget != 0)
         Search.time_limit = wall_time_ms() - Search.start_time + PonderBudget;
 }
 

@@ -32,6 +32,7 @@
 //   --times FILE       write one line per move to FILE: game, ply, side, the
 //                      clock given (ms), the time used (ms), the move
 //   --quiet            no line per game, only the summary
+//   --ponder           the engines ponder, as GUIs let them (see below)
 //
 // The protocol, per game: "uci"/"uciok", the options, "isready"/"readyok",
 // "ucinewgame", "isready"/"readyok"; per move "position startpos moves ...",
@@ -40,12 +41,26 @@
 // then gets the increment.  At the end "quit", and the process must exit with
 // status 0.
 //
+// With --ponder each engine gets "setoption name Ponder value true".  When an
+// engine answers "bestmove M ponder P", it is sent, once its opponent has been
+// told to move and M is played, "position startpos moves ... M P" and
+// "go ponder wtime W btime B winc I binc I" with the clocks as they stand.
+// When the opponent's reply comes, the referee first asks the pondering engine
+// "isready" (so that a "bestmove" it wrote before is read before "readyok");
+// then, if the reply is P, it sends "ponderhit" and charges the time from the
+// ponderhit to "bestmove" (pondering is free); otherwise "stop", reads and
+// discards the "bestmove", and goes on with "position" and "go" as usual.  A
+// game that ends while an engine ponders ends its pondering with "stop" too.
+// The summary counts the attempts and the hits per engine.
+//
 // Failures: a bestmove that is not a legal move (chess.js), a move that
 // overruns its clock by more than the margin, a process that exits or is
 // killed before "quit", does not exit with status 0 after it, writes anything
-// on stderr, or does not answer in time.  The summary counts games, moves,
-// illegal moves, time losses and crashes/timeouts; the exit status is non-zero
-// when any of the last three is.
+// on stderr, or does not answer in time; with --ponder also a "bestmove" sent
+// while pondering before "ponderhit" or "stop" (a protocol error), and a
+// ponder move that is not a legal reply (an illegal move).  The summary counts
+// games, moves, illegal moves, time losses, crashes/timeouts and protocol
+// errors; the exit status is non-zero when any of the last four is.
 "use strict";
 
 const { spawn } = require("child_process");
@@ -79,7 +94,7 @@ function seededRandom(seed) {
 function parseArgs(argv) {
     const opts = {
         games: 4, baseMs: 1000, incMs: 20, maxPlies: 200, marginMs: 100, startupMs: 60000, answerMs: 20000, parallel: 1,
-        setoptions: [], pgn: null, times: null, quiet: false, commands: [],
+        setoptions: [], pgn: null, times: null, quiet: false, ponder: false, commands: [],
     };
     let i = 0;
     const value = (name) => {
@@ -118,6 +133,7 @@ function parseArgs(argv) {
             case "--pgn": opts.pgn = value(a); break;
             case "--times": opts.times = value(a); break;
             case "--quiet": opts.quiet = true; break;
+            case "--ponder": opts.ponder = true; break;
             default: throw new UsageError(`unknown option ${a}`);
         }
     }
@@ -137,8 +153,8 @@ function parseArgs(argv) {
 
 const nowMs = () => Number(process.hrtime.bigint()) / 1e6;
 
-// A failure of the engine, already counted under `kind`: "illegal", "time" or
-// "crash".
+// A failure of the engine, already counted under `kind`: "illegal", "time",
+// "crash" or "protocol".
 class EngineFault extends Error {
     constructor(kind, message, engine) {
         super(message);
@@ -158,6 +174,8 @@ class Engine {
         this.waiter = null;
         this.exited = null; // {code, signal} once it has ended
         this.quitting = false;
+        this.ponder = null; // while it ponders: {move, go}
+        this.premature = null; // a "bestmove" it sent while pondering
         this.child = spawn(command[0], command.slice(1), { stdio: ["pipe", "pipe", "pipe"] });
         this.exitPromise = new Promise((resolve) => {
             // "close" comes once the output pipes are drained too, so that
@@ -194,6 +212,7 @@ class Engine {
     onLine(line, at) {
         this.recent.push(line);
         if (this.recent.length > 20) this.recent.shift();
+        if (this.ponder && !this.premature && /^bestmove(\s|$)/.test(line)) this.premature = line;
         if (this.waiter && this.waiter.test(line)) {
             const w = this.waiter;
             this.waiter = null;
@@ -233,13 +252,30 @@ class Engine {
     async handshake(opts) {
         this.send("uci");
         await this.expect((l) => l === "uciok", opts.startupMs, '"uciok"');
-        for (const [name, value] of [...opts.setoptions, ...this.options]) this.send(`setoption name ${name} value ${value}`);
+        const ponder = opts.ponder ? [["Ponder", "true"]] : [];
+        for (const [name, value] of [...ponder, ...opts.setoptions, ...this.options]) this.send(`setoption name ${name} value ${value}`);
         await this.ready(opts);
     }
 
     async ready(opts) {
         this.send("isready");
         await this.expect((l) => l === "readyok", opts.answerMs, '"readyok"');
+    }
+
+    // Ends its pondering: "ponderhit" (returning when it was sent), or "stop"
+    // and its "bestmove" read and dropped.  A "bestmove" it wrote before is a
+    // fault: "isready" first makes sure that any such line has been read.
+    async endPonder(opts, hit) {
+        await this.ready(opts);
+        if (this.premature) {
+            throw new EngineFault("protocol", `${this.label} sent "${this.premature}" while pondering, before "ponderhit"` +
+                ` or "stop": ${this.ponder.go}`, this);
+        }
+        this.ponder = null;
+        if (hit) return this.send("ponderhit");
+        this.send("stop");
+        await this.expect((l) => /^bestmove(\s|$)/.test(l), opts.answerMs, '"bestmove" after "stop"');
+        return null;
     }
 
     // Sends "quit" and waits for the exit; kills the process if it lingers.
@@ -274,10 +310,11 @@ function describeEngineState(engine) {
 }
 
 async function playGame(index, opts, stats) {
-    const opening = OPENINGS[index % OPENINGS.length];
+    const opening = opts.opening || OPENINGS[index % OPENINGS.length];
     // Engines 0 and 1 swap colours from one game to the next.
     const whiteEngine = index % 2;
     const engines = [0, 1].map((e) => new Engine(opts.commands[e], `engine ${e + 1} (${e === whiteEngine ? "white" : "black"})`));
+    engines.forEach((e, k) => { e.number = k; });
     if (opts.engineOptions) engines.forEach((e, k) => { e.options = opts.engineOptions[k] || []; });
     const byColor = { w: engines[whiteEngine], b: engines[1 - whiteEngine] };
     const chess = new Chess();
@@ -289,7 +326,7 @@ async function playGame(index, opts, stats) {
     // Once every line has been played, later games add random moves to it
     // (the same ones on every run), one more each round.
     const random = seededRandom(index + 1);
-    const extra = Math.min(Math.floor(index / OPENINGS.length), opts.maxRandomPlies ?? Infinity);
+    const extra = opts.opening ? 0 : Math.min(Math.floor(index / OPENINGS.length), opts.maxRandomPlies ?? Infinity);
     for (let k = extra; k > 0 && !chess.isGameOver(); k--) {
         const legal = chess.moves({ verbose: true });
         const m = legal[Math.floor(random() * legal.length)];
@@ -301,6 +338,12 @@ async function playGame(index, opts, stats) {
         index, opening: opening.name + (extra ? ` + ${extra} random` : ""), white: whiteEngine + 1, result: "*", reason: "", plies: 0, fault: null,
         maxUse: 0, maxUseClock: 0, engineMoves: 0, times: [],
     };
+    // Per engine (1 and 2): the times it pondered and then had to move, and
+    // how often of those the reply was the one it pondered on.  A pondering
+    // that the game's end cuts short counts neither way.
+    if (opts.ponder && !stats.ponder) stats.ponder = { attempts: [0, 0], hits: [0, 0] };
+    // The reply each side named with its last move, to ponder on.
+    const named = { w: null, b: null };
 
     try {
         await Promise.all(engines.map((e) => e.handshake(opts)));
@@ -325,17 +368,43 @@ async function playGame(index, opts, stats) {
                 break;
             }
             const side = chess.turn();
+            const other = side === "w" ? "b" : "w";
             const engine = byColor[side];
-            engine.send(moves.length ? `position startpos moves ${moves.join(" ")}` : "position startpos");
-            await engine.ready(opts);
-
             const given = clock[side];
-            const go = `go wtime ${Math.floor(clock.w)} btime ${Math.floor(clock.b)} winc ${opts.incMs} binc ${opts.incMs}`;
-            const sent = engine.send(go);
-            const { line, at } = await engine.expect((l) => /^bestmove(\s|$)/.test(l), given + opts.marginMs + opts.answerMs,
-                '"bestmove"');
+            const clocks = `wtime ${Math.floor(clock.w)} btime ${Math.floor(clock.b)} winc ${opts.incMs} binc ${opts.incMs}`;
+            let go = `go ${clocks}`;
+            let sent = null;
+            let awaited = '"bestmove"';
+            if (engine.ponder) {
+                const hit = engine.ponder.move === moves[moves.length - 1];
+                const ponderGo = engine.ponder.go;
+                sent = await engine.endPonder(opts, hit);
+                stats.ponder.attempts[engine.number]++;
+                if (hit) {
+                    stats.ponder.hits[engine.number]++;
+                    go = `${ponderGo}, then ponderhit`;
+                    awaited = `"bestmove" after "${ponderGo}" and "ponderhit"`;
+                }
+            }
+            if (sent === null) {
+                engine.send(moves.length ? `position startpos moves ${moves.join(" ")}` : "position startpos");
+                await engine.ready(opts);
+                sent = engine.send(go);
+            }
+            const answer = engine.expect((l) => /^bestmove(\s|$)/.test(l), given + opts.marginMs + opts.answerMs, awaited);
+            answer.catch(() => {}); // awaited below, after the other side's pondering has begun
+            if (named[other]) {
+                // The side that has just moved ponders on the reply it named.
+                byColor[other].ponder = { move: named[other], go: `go ponder ${clocks}` };
+                byColor[other].premature = null;
+                byColor[other].send(`position startpos moves ${[...moves, named[other]].join(" ")}`);
+                byColor[other].send(byColor[other].ponder.go);
+                named[other] = null;
+            }
+            const { line, at } = await answer;
             const used = at - sent;
-            const text = line.split(/\s+/)[1] || "";
+            const words = line.split(/\s+/);
+            const text = words[1] || "";
             const legal = chess.moves({ verbose: true }).find((m) => m.lan === text);
             stats.moves++;
             game.engineMoves++;
@@ -360,13 +429,21 @@ async function playGame(index, opts, stats) {
             clock[side] = Math.max(given - used, 0) + opts.incMs;
             chess.move(legal);
             moves.push(text);
+            if (opts.ponder && words[2] === "ponder" && words[3]) {
+                if (!chess.moves({ verbose: true }).some((m) => m.lan === words[3])) {
+                    throw new EngineFault("illegal", `${engine.label} named the reply "${words[3]}" to ponder on ("${line}"),` +
+                        ` not a legal move in ${chess.fen()}`, engine);
+                }
+                named[side] = words[3];
+            }
         }
+        for (const e of engines) if (e.ponder) await e.endPonder(opts, false);
     } catch (err) {
         if (!(err instanceof EngineFault)) throw err;
         game.fault = err;
         // A fault decides the game against the side that made it.
         game.result = err.engine ? (err.engine === byColor.w ? "0-1" : "1-0") : "*";
-        game.reason = err.kind === "time" ? "loss on time" : err.kind === "illegal" ? "illegal move" : "engine failure";
+        game.reason = { time: "loss on time", illegal: "illegal move", protocol: "protocol error" }[err.kind] || "engine failure";
     }
 
     // Ending the sessions: "quit", a clean exit and a quiet stderr from both.
@@ -381,7 +458,8 @@ async function playGame(index, opts, stats) {
     }
     if (game.fault) {
         game.faultState = engines.map(describeEngineState);
-        stats[{ illegal: "illegal", time: "timeLosses", crash: "crashes" }[game.fault.kind]]++;
+        const counter = { illegal: "illegal", time: "timeLosses", crash: "crashes", protocol: "protocol" }[game.fault.kind];
+        stats[counter] = (stats[counter] || 0) + 1;
     }
 
     game.plies = moves.length;
@@ -419,12 +497,14 @@ async function main() {
         if (!(err instanceof UsageError)) throw err;
         console.error(`referee: ${err.message}`);
         console.error("usage: node referee.js [--games N] [--tc BASE+INC] [--max-plies N] [--margin-ms N] [--answer-s N]" +
-            " [--startup-s N] [--parallel N] [--setoption NAME=VALUE] [--pgn FILE] [--times FILE] [--quiet] -- COMMAND... [-- COMMAND2...]");
+            " [--startup-s N] [--parallel N] [--setoption NAME=VALUE] [--pgn FILE] [--times FILE] [--quiet] [--ponder]" +
+            " -- COMMAND... [-- COMMAND2...]");
         process.exit(2);
     }
-    const stats = { moves: 0, illegal: 0, timeLosses: 0, crashes: 0, nearMisses: 0, worstOverrun: 0 };
+    const stats = { moves: 0, illegal: 0, timeLosses: 0, crashes: 0, protocol: 0, nearMisses: 0, worstOverrun: 0 };
     const started = nowMs();
-    console.log(`referee: ${opts.games} game(s), ${opts.baseMs / 1000}+${opts.incMs / 1000} s, ${opts.parallel} at a time;` +
+    console.log(`referee: ${opts.games} game(s), ${opts.baseMs / 1000}+${opts.incMs / 1000} s, ${opts.parallel} at a time` +
+        `${opts.ponder ? ", pondering" : ""};` +
         ` engine 1: ${opts.commands[0].join(" ")}; engine 2: ${opts.commands[1].join(" ")}`);
 
     const games = new Array(opts.games);
@@ -445,12 +525,18 @@ async function main() {
     const failed = games.filter((g) => g.fault).length;
     const seconds = ((nowMs() - started) / 1000).toFixed(1);
     console.log(`referee: games ${games.length}, moves ${stats.moves}, illegal moves ${stats.illegal},` +
-        ` time losses ${stats.timeLosses}, crashes/timeouts ${stats.crashes}`);
+        ` time losses ${stats.timeLosses}, crashes/timeouts ${stats.crashes}, protocol errors ${stats.protocol}`);
     console.log(`referee: white won ${tally["1-0"]}, black won ${tally["0-1"]}, drawn ${tally["1/2-1/2"]},` +
         ` unfinished ${tally["*"]}; moves over the clock within the ${opts.marginMs} ms margin: ${stats.nearMisses}` +
         (stats.nearMisses ? ` (at most ${stats.worstOverrun.toFixed(0)} ms over)` : "") + `; ${seconds} s`);
+    if (opts.ponder) {
+        const { attempts, hits } = stats.ponder || { attempts: [0, 0], hits: [0, 0] };
+        const rate = (h, a) => `${h} of ${a}${a ? ` (${((100 * h) / a).toFixed(0)} %)` : ""}`;
+        console.log(`referee: ponder hits ${rate(hits[0] + hits[1], attempts[0] + attempts[1])};` +
+            ` engine 1 ${rate(hits[0], attempts[0])}, engine 2 ${rate(hits[1], attempts[1])}`);
+    }
     console.log(`selfplay: ${games.length - failed} passed, ${failed} failed`);
-    process.exitCode = stats.illegal || stats.timeLosses || stats.crashes ? 1 : 0;
+    process.exitCode = stats.illegal || stats.timeLosses || stats.crashes || stats.protocol ? 1 : 0;
 }
 
 // Other harnesses (the release soak) play their games with the same rules.

@@ -28,16 +28,29 @@ function runReferee(args) {
 }
 
 function counts(stdout) {
-    const m = /games (\d+), moves (\d+), illegal moves (\d+), time losses (\d+), crashes\/timeouts (\d+)/.exec(stdout);
+    const m = /games (\d+), moves (\d+), illegal moves (\d+), time losses (\d+), crashes\/timeouts (\d+), protocol errors (\d+)/
+        .exec(stdout);
     assert.ok(m, `no summary in:\n${stdout}`);
-    const [games, moves, illegal, time, crash] = m.slice(1).map(Number);
-    return { games, moves, illegal, time, crash };
+    const [games, moves, illegal, time, crash, protocol] = m.slice(1).map(Number);
+    return { games, moves, illegal, time, crash, protocol };
+}
+
+// With --ponder: [hits, attempts] of engines 1 and 2.
+function ponderCounts(stdout) {
+    const m = /ponder hits .*; engine 1 (\d+) of (\d+).*, engine 2 (\d+) of (\d+)/.exec(stdout);
+    assert.ok(m, `no ponder summary in:\n${stdout}`);
+    const n = m.slice(1).map(Number);
+    return [n.slice(0, 2), n.slice(2, 4)];
 }
 
 //   mode: how the second engine misbehaves (the first one always plays well)
 //   at: at which of its "go" commands
 //   fault: which count must be 1 (none: the run passes)
 //   text: what the failure report must say
+//   ponder: with --ponder, per engine, whether every pondering was a hit
+//     ("all": "ponderhit" each time) or some were not ("misses": "stop" and a
+//     new "go"); the stand-in engine checks what it is sent while it ponders
+const PONDER = ["--ponder"];
 const CASES = [
     { mode: "good", fault: null },
     { mode: "illegal", at: 2, fault: "illegal", text: /engine 2 \(black\) played "bestmove [a-h][1-8][a-h][1-8]", not a legal move/ },
@@ -53,22 +66,31 @@ const CASES = [
     // still starts well within it.
     { mode: "deaf", fault: "crash", text: /engine 2 \(black\) did not answer with "uciok" within 8000 ms/,
         args: ["--startup-s", "8"] },
+    { mode: "good", args: PONDER, fault: null, ponder: ["all", "all"] },
+    { mode: "miss", args: PONDER, fault: null, ponder: ["all", "misses"] },
+    { mode: "early", args: PONDER, fault: "protocol",
+        text: /engine 2 \(black\) sent "bestmove \S+ ponder \S+" while pondering, before "ponderhit" or "stop": go ponder wtime/ },
 ];
 
 // A few at a time, so that a small machine is not swamped with processes.
 describe("referee", { concurrency: 4 }, () => {
     for (const c of CASES) {
-        it(`${c.mode}${c.fault ? ` is a ${c.fault} failure` : " passes"}`, async () => {
+        it(`${c.mode}${c.args === PONDER ? " pondering" : ""}${c.fault ? ` is a ${c.fault} failure` : " passes"}`, async () => {
             const r = await runReferee([...(c.args || []), "--", process.execPath, fake, "good", "--", process.execPath,
                 fake, c.mode, String(c.at || 1)]);
             const n = counts(r.stdout);
-            const expected = { illegal: 0, time: 0, crash: 0 };
+            const expected = { illegal: 0, time: 0, crash: 0, protocol: 0 };
             if (c.fault) expected[c.fault] = 1;
-            assert.deepStrictEqual({ illegal: n.illegal, time: n.time, crash: n.crash }, expected, r.stdout);
+            assert.deepStrictEqual({ illegal: n.illegal, time: n.time, crash: n.crash, protocol: n.protocol }, expected,
+                r.stdout + r.stderr);
             assert.strictEqual(n.games, 1);
             assert.strictEqual(r.code, c.fault ? 1 : 0, r.stdout + r.stderr);
             if (c.text) assert.match(r.stdout, c.text);
             assert.match(r.stdout, c.fault ? /selfplay: 0 passed, 1 failed/ : /selfplay: 1 passed, 0 failed/);
+            (c.ponder || []).forEach((want, e) => {
+                const [hits, attempts] = ponderCounts(r.stdout)[e];
+                assert.ok(want === "all" ? attempts > 0 && hits === attempts : hits < attempts, `engine ${e + 1}: ${r.stdout}`);
+            });
         });
     }
 
