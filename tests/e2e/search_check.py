@@ -253,6 +253,15 @@ def case_ponder(s, n):
             raise Failure(f"expected bestmove M ponder P, got {lines[-1]!r}")
         s.check_answer(fen, lines)
         s.replay(fen, [words[1], words[3]])
+    # A clock nearly run out gives a budget below zero: after the ponderhit
+    # the answer must come at once, not after a search without limit.
+    s.send(f"position fen {fen}")
+    s.send("go ponder wtime 10 btime 10 winc 10 binc 10")
+    time.sleep(0.2)
+    s.ready()
+    s.send("ponderhit")
+    lines = s.until("bestmove")
+    s.check_answer(fen, lines)
 
 
 def case_strength(s, n):
