@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Release qualification of the archives in dist/ (scripts/dist.sh makes them
 # first when there are none for the current commit):
 #
@@ -11,22 +12,39 @@
 #           windows-x86      100 games under wine at 2+0.02 s
 #           linux-arm64      100 games under qemu-aarch64 at 4+0.04 s
 #           linux-armhf      100 games under qemu-arm at 10+0.1 s (checks on)
+#           linux-armv6      100 games under qemu-arm -cpu arm1176 at 10+0.1 s
+#                            (checks on)
 #         each count split between the engine itself (a quarter) and
 #         stockfish (at its lowest UCI_Elo), glaurung, toga2, ethereal and
 #         gnuchess.  The emulated clocks are scaled by how much slower the
 #         benchmark runs there (about 1.5, 4 and 10 times on this machine;
-#         wine also adds the latency of its pipes).
+#         the ARMv6 program runs it as fast as the ARMv7 one, 14.6 s against
+#         15.1 s under qemu; wine also adds the latency of its pipes).
 #   fuzz  the command-stream fuzzer (tests/fuzz/fuzz_commands.cpp) for
 #         10,000,000 streams over QUALIFY_FUZZ_JOBS processes, then the line
-#         coverage of src/ by the corpus it leaves.
+#         coverage of src/ by the corpus it leaves; then the final corpus, the
+#         seeds and the regressions, each as the stream the harness feeds,
+#         through every shipped program as a black box (tests/qualify/blackbox.js:
+#         survival and the answers), natively, under qemu and under wine.
 #
-# The reports go to dist/qualify/soak.txt and dist/qualify/fuzz.txt and into
-# dist/RELEASE-NOTES.md.  The exit status is non-zero when the engine made an
-# illegal move, lost on time, crashed or stalled, or the fuzzer found a fault.
+# The reports go to dist/qualify/ (soak.txt, fuzz.txt, the games in
+# soak-PLATFORM.pgn with the logs soak-PLATFORM.log, the streams that made a
+# program fail in blackbox/PLATFORM/), into dist/SHA256SUMS
+# (scripts/dist.sh sums) and into dist/RELEASE-NOTES.md.
+#
+# The verdict, the last line: "qualify: PASSED" (status 0) only when every
+# release count above ran in full and nothing failed; "qualify: FAILED"
+# (status 1) when the engine made an illegal move, lost on time, crashed or
+# stalled, a program failed a black-box run, or the fuzzer found a fault; else
+# "qualify: REDUCED: ..." (status 3) with what fell short (streams, games per
+# build and time control, builds, parts, an interrupt), as also the first line
+# of each report does.  An interrupt (Ctrl-C) ends the part under way, writes
+# the reports of what ran and skips the rest.
 #
 # Settings (environment):
 #   QUALIFY_PARTS      "soak fuzz" (default) or one of them
-#   QUALIFY_BUILDS     the builds to soak (default: release win64 win32 arm64 arm)
+#   QUALIFY_BUILDS     the builds to soak and to run as black boxes
+#                      (default: release win64 win32 arm64 arm armv6)
 #   QUALIFY_SCALE      percentage of the game counts above (default 100)
 #   QUALIFY_PARALLEL   games at a time (default: one more than the cores, so
 #                      that the clocks are tested under load)
@@ -41,16 +59,38 @@ cd "$(dirname "$0")/.."
 . scripts/targets.sh
 
 cores=$(nproc 2>/dev/null || echo 2)
-parts=${QUALIFY_PARTS:-soak fuzz}
-builds=${QUALIFY_BUILDS:-release win64 win32 arm64 arm}
+release_parts="soak fuzz"
+release_builds="release win64 win32 arm64 arm armv6"
+release_fuzz_runs=10000000
+parts=${QUALIFY_PARTS:-$release_parts}
+builds=${QUALIFY_BUILDS:-$release_builds}
 scale=${QUALIFY_SCALE:-100}
 parallel=${QUALIFY_PARALLEL:-$((cores + 1))}
-fuzz_runs=${QUALIFY_FUZZ_RUNS:-10000000}
+fuzz_runs=${QUALIFY_FUZZ_RUNS:-$release_fuzz_runs}
 fuzz_jobs=${QUALIFY_FUZZ_JOBS:-$cores}
 fuzz_seconds=${QUALIFY_FUZZ_SECONDS:-0}
 work=build/qualify
 reports=dist/qualify
+for p in $parts; do
+    case " $release_parts " in *" $p "*) ;; *) echo "qualify: unknown part $p ($release_parts)" >&2; exit 2 ;; esac
+done
+for t in $builds; do
+    case " $release_builds " in *" $t "*) ;; *) echo "qualify: unknown build $t ($release_builds)" >&2; exit 2 ;; esac
+done
 mkdir -p "$work"
+rm -f "$work"/shortfalls-*
+
+# An interrupt ends the part under way (the fuzzing processes, which run in
+# the background and so do not see the terminal's interrupt, are sent one)
+# and skips the rest; the verdict is then REDUCED at best.
+interrupted=
+fuzz_pids=()
+on_interrupt() {
+    interrupted=yes
+    echo "qualify: interrupted: ending the part under way" >&2
+    if [ ${#fuzz_pids[@]} -gt 0 ]; then kill -INT "${fuzz_pids[@]}" 2>/dev/null || true; fi
+}
+trap on_interrupt INT TERM
 
 # --- the archives of this commit.
 commit=$(git rev-parse HEAD 2>/dev/null || echo unknown)
@@ -82,13 +122,13 @@ unpack() {
 }
 
 
-# The games of a build: "TIME-CONTROL GAMES" pairs, and the runner.
+# The games of a build at the release counts: "TIME-CONTROL GAMES" pairs.
 plan_of() {
     case "$1" in
         release) echo "1+0.01 1000 10+0.1 1000" ;;
         win32|win64) echo "2+0.02 100" ;;
         arm64) echo "4+0.04 100" ;;
-        arm) echo "10+0.1 100" ;;
+        arm|armv6) echo "10+0.1 100" ;;
     esac
 }
 
@@ -101,6 +141,22 @@ relay_of() {
     echo "qualify: no relay for $1 (make $1 builds build/$1/relay.exe)" >&2
     return 1
 }
+
+# run_command TARGET PROGRAM: the command line that runs PROGRAM of TARGET.
+run_command() {
+    local relay
+    case "$1" in
+        arm) echo "qemu-arm $2" ;;
+        armv6) echo "qemu-arm -cpu arm1176 $2" ;;
+        arm64) echo "qemu-aarch64 $2" ;;
+        win32|win64) relay=$(relay_of "$1") || return 1; echo "wine $relay $2" ;;
+        *) echo "$2" ;;
+    esac
+}
+
+# A pipe's reader that outlives an interrupt, so that the log keeps the last
+# words of the program before it: the summary of what ran.
+log_to() { (trap '' INT; tee "$1"); }
 
 opponents="stockfish glaurung toga2 ethereal gnuchess"
 
@@ -121,21 +177,16 @@ soak() {
         fi
     fi
     rm -f "$work"/soak-*.json
+    rm -f "$reports"/soak*
+    mkdir -p "$reports"
     local warmed=no
     for t in $builds; do
-        local program cmd
+        [ -z "$interrupted" ] || break
+        local program cmd plat
+        plat=$(target_platform "$t")
         program=$(unpack "$t") || return 1
-        case "$t" in
-            arm) cmd="qemu-arm $program" ;;
-            arm64) cmd="qemu-aarch64 $program" ;;
-            win32|win64)
-                local relay
-                relay=$(relay_of "$t") || return 1
-                cmd="wine $relay $program"
-                [ $warmed = yes ] || { wine_warm_up; warmed=yes; }
-                ;;
-            *) cmd=$program ;;
-        esac
+        cmd=$(run_command "$t" "$program") || return 1
+        case "$t" in win*) [ $warmed = yes ] || { wine_warm_up; warmed=yes; } ;; esac
         local matches=() tc games
         set -- $(plan_of "$t")
         while [ $# -gt 0 ]; do
@@ -151,50 +202,30 @@ soak() {
         case "$t" in arm*|win*) answer=60 ;; esac
         echo "== qualify soak: $t ($cmd)"
         read -r -a words <<<"$cmd"
-        node tests/qualify/soak.js --build "$(target_platform "$t")" --parallel "$parallel" --answer-s "$answer" \
-            --json "$work/soak-$t.json" --pgn "$work/soak-$t.pgn" --engine "${words[@]}" "${matches[@]}" \
-            | tee "$work/soak-$t.log" || status=1
+        local rc=0
+        node tests/qualify/soak.js --build "$plat" --parallel "$parallel" --answer-s "$answer" \
+            --json "$work/soak-$t.json" --pgn "$reports/soak-$plat.pgn" --engine "${words[@]}" "${matches[@]}" \
+            | log_to "$reports/soak-$plat.log" || rc=$?
+        case $rc in
+            0) ;;
+            130) interrupted=yes ;;
+            *) status=1 ;;
+        esac
     done
     write_soak_report || return 1
     return $status
 }
 
 write_soak_report() {
-    python3 - "$reports/soak.txt" "$scale" "$parallel" "$cores" "$work"/soak-*.json <<'EOF'
-import json, sys
-out, scale, parallel, cores, files = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5:]
-order = ["linux-x86-64", "windows-x86-64", "windows-x86", "linux-arm64", "linux-armhf"]
-reports = sorted((json.load(open(f)) for f in files), key=lambda r: order.index(r["build"]) if r["build"] in order else 9)
-lines = [f"Soak through the protocol, real clocks, no grace: {parallel} games at a time on {cores} cores"
-         + (" (more games than cores)" if parallel > cores else " (fewer games than cores: the clock was not tested under full load)")
-         + ("" if scale >= 100 else f"; reduced run: {scale}% of the release counts"),
-         "Counters are the engine's; an opponent's failure ends its game and is listed apart.", ""]
-head = f"{'build':<15} {'tc':>7} {'games':>6} {'moves':>7} {'illegal':>7} {'time':>5} {'crash':>5} {'stall':>5} {'overrun ms':>10} {'low clock ms':>12}  opponents' faults"
-lines.append(head)
-for r in reports:
-    tcs = {}
-    for m in r["matches"]:
-        tcs.setdefault(f"{m['baseMs']/1000:g}+{m['incMs']/1000:g}", []).append(m)
-    for tc, ms in tcs.items():
-        g = lambda k: sum(m[k] for m in ms)
-        over = max((m["maxOverrunMs"] for m in ms if m["maxOverrunMs"] is not None), default=None)
-        low = min((m["lowestClockMs"] for m in ms if m["lowestClockMs"] is not None), default=None)
-        lines.append(f"{r['build']:<15} {tc:>7} {g('games'):>6} {g('moves'):>7} {g('illegal'):>7} {g('timeLosses'):>5}"
-                     f" {g('crashes'):>5} {g('stalls'):>5} {over if over is not None else '-':>10} {low if low is not None else '-':>12}  {g('opponentFaults')}")
-lines.append("")
-lines.append("overrun: the largest time from \"go\" to \"bestmove\" beyond the budget the engine derives from its clock,")
-lines.append("min(inc + time/40, time - 25) ms; low clock: the least time left on the engine's clock when a move arrived.")
-for r in reports:
-    t = r["total"]
-    lines.append(f"{r['build']}: {r['seconds']} s; largest overrun at {t['overrunAt']}; lowest clock at {t['lowestClockAt']}")
-    for m in r["matches"]:
-        if m["opponent"] != "self":
-            lines.append(f"  vs {m['opponent']} at {m['baseMs']/1000:g}+{m['incMs']/1000:g}: +{m['won']} ={m['drawn']} -{m['lost']}")
-    for f in r["faults"]:
-        lines.append(f"  {'FAULT' if f['ours'] else 'opponent'} game {f['game']} vs {f['opponent']}: {f['kind']}: {f['message']}")
-open(out, "w").write("\n".join(lines) + "\n")
-print("\n".join(lines))
-EOF
+    local plan=() t
+    for t in $release_builds; do
+        set -- $(plan_of "$t")
+        while [ $# -gt 0 ]; do plan+=(--plan "$(target_platform "$t"):$1:$2"); shift 2; done
+    done
+    local jsons=()
+    for t in $builds; do [ -f "$work/soak-$t.json" ] && jsons+=("$work/soak-$t.json"); done
+    python3 tests/qualify/report.py soak --out "$reports/soak.txt" --shortfalls "$work/shortfalls-soak" \
+        --parallel "$parallel" --cores "$cores" "${plan[@]}" "${jsons[@]}"
 }
 
 # --- fuzz: a campaign build of the harness, the campaign, the coverage.
@@ -256,8 +287,12 @@ fuzz() {
     export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:detect_stack_use_after_return=1:strict_string_checks=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     local started ended status=0
+    rm -f "$reports/fuzz.txt" "$work/blackbox.json"
+    rm -rf "$reports/blackbox"
+    mkdir -p "$reports"
     started=$(date +%s)
-    local k pids=()
+    local k
+    fuzz_pids=()
     # The processes share one corpus; each rereads it once a minute, not every
     # second: with a dozen of them adding to it, rereading took a fifth of
     # their time.
@@ -266,19 +301,28 @@ fuzz() {
             -rss_limit_mb=4096 -dict=tests/fuzz/commands.dict -artifact_prefix="$out/artifacts/" \
             -print_final_stats=1 "$out/corpus" tests/fuzz/corpus/seed tests/fuzz/corpus/regress \
             >"$out/logs/job-$k.log" 2>&1 &
-        pids+=($!)
+        fuzz_pids+=($!)
     done
     # A process stopped by an interrupt (SIGINT) is no fault: it says so and
-    # ends with its final statistics like the others.
-    local failed=0 interrupted=0 i
-    for i in "${!pids[@]}"; do
-        wait "${pids[$i]}" && continue
+    # ends with its final statistics like the others; the campaign is then
+    # short of its streams.  An interrupt of the script itself ends "wait"
+    # before the process: it is waited for again.
+    local failed=0 stopped=0 i rc
+    for i in "${!fuzz_pids[@]}"; do
+        rc=0
+        wait "${fuzz_pids[$i]}" || rc=$?
+        while [ $rc -gt 128 ] && kill -0 "${fuzz_pids[$i]}" 2>/dev/null; do
+            rc=0
+            wait "${fuzz_pids[$i]}" || rc=$?
+        done
+        [ $rc -eq 0 ] && continue
         if grep -q 'libFuzzer: run interrupted' "$out/logs/job-$((i + 1)).log"; then
-            interrupted=$((interrupted + 1))
+            stopped=$((stopped + 1))
         else
             failed=$((failed + 1))
         fi
     done
+    fuzz_pids=()
     ended=$(date +%s)
     local executed
     executed=$(cat "$out"/logs/job-*.log | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{s += $1} END {print s + 0}')
@@ -289,65 +333,103 @@ fuzz() {
         cp -n "$a" tests/fuzz/corpus/regress/ && echo "qualify fuzz: reproducer kept as tests/fuzz/corpus/regress/$(basename "$a")"
     done
     [ "$failed" -eq 0 ] && [ "$found" -eq 0 ] || status=1
-    if [ "$interrupted" -gt 0 ]; then
-        echo "qualify fuzz: $interrupted process(es) interrupted: the campaign is incomplete" >&2
-        status=1
+    [ "$stopped" -eq 0 ] || echo "qualify fuzz: $stopped process(es) interrupted: the campaign is incomplete" >&2
+
+    # The coverage and the black box are left out after an interrupt.
+    local total_line=""
+    if [ -z "$interrupted" ]; then
+        echo "== qualify fuzz: line coverage of src/ by the campaign's corpus"
+        fuzz_build "$out/coverage" coverage || return 1
+        rm -f "$out"/coverage/*.profraw
+        LLVM_PROFILE_FILE="$out/coverage/run-%p.profraw" "$out/coverage/fuzz_commands" -runs=0 -max_len=8192 -timeout=10 \
+            "$out/corpus" tests/fuzz/corpus/seed tests/fuzz/corpus/regress >"$out/logs/coverage.log" 2>&1 || true
+        local profdata=$out/coverage/merged.profdata
+        llvm-profdata merge -sparse "$out"/coverage/*.profraw -o "$profdata" || return 1
+        llvm-cov report "$out/coverage/fuzz_commands" -instr-profile="$profdata" src/*.cpp src/*.h >"$out/coverage.txt" || return 1
+        total_line=$(grep '^TOTAL' "$out/coverage.txt")
     fi
+    if [ -z "$interrupted" ]; then blackbox "$out" || status=1; fi
 
-    echo "== qualify fuzz: line coverage of src/ by the campaign's corpus"
-    fuzz_build "$out/coverage" coverage || return 1
-    rm -f "$out"/coverage/*.profraw
-    LLVM_PROFILE_FILE="$out/coverage/run-%p.profraw" "$out/coverage/fuzz_commands" -runs=0 -max_len=8192 -timeout=10 \
-        "$out/corpus" tests/fuzz/corpus/seed tests/fuzz/corpus/regress >"$out/logs/coverage.log" 2>&1 || true
-    local profdata=$out/coverage/merged.profdata
-    llvm-profdata merge -sparse "$out"/coverage/*.profraw -o "$profdata" || return 1
-    llvm-cov report "$out/coverage/fuzz_commands" -instr-profile="$profdata" src/*.cpp src/*.h >"$out/coverage.txt" || return 1
-    local total_line
-    total_line=$(grep '^TOTAL' "$out/coverage.txt")
-
-    local seconds=$((ended - started)) rate
-    rate=$(( executed / (seconds > 0 ? seconds : 1) ))
-    python3 - "$reports/fuzz.txt" "$fuzz_runs" "$executed" "$seconds" "$fuzz_jobs" "$cores" "$found" "$failed" \
-        "$interrupted" "$total_line" "$(find "$out/corpus" -type f | wc -l)" "$out/coverage.txt" <<'EOF'
-import sys
-out, wanted, done, secs, jobs, cores, found, failed, interrupted, total, corpus, covfile = sys.argv[1:]
-wanted, done, secs, jobs, cores, found, failed, interrupted = map(
-    int, (wanted, done, secs, jobs, cores, found, failed, interrupted))
-rate = done / max(secs, 1)
-# llvm-cov's TOTAL row: regions, missed, cover, functions, missed, executed, lines, missed, cover, ...
-cols = total.split()
-lines_total, lines_missed, lines_cover = cols[7], cols[8], cols[9]
-hours_full = wanted / rate / 3600 if rate else float("inf")
-hours_all = wanted / (rate / jobs * cores) / 3600 if rate else float("inf")
-text = [
-    f"Fuzz campaign: {done:,} command streams of the {wanted:,} asked for, in {secs} s over {jobs} processes"
-    + ("" if done >= wanted else f" (interrupted: {interrupted} process(es))" if interrupted
-       else " (stopped at its time limit)"),
-    f"speed: {rate:,.0f} streams/s ({rate / jobs:,.0f} per process); {wanted:,} streams take {hours_full:.1f} h at this speed,"
-    f" {hours_all:.1f} h on all {cores} cores",
-    f"faults: {found} reproducer(s), {failed} process(es) ended by a fault"
-    + (" (kept in tests/fuzz/corpus/regress)" if found else ""),
-    f"line coverage of src/ by the final corpus ({corpus} inputs): {lines_cover} ({int(lines_total) - int(lines_missed)} of {lines_total} lines)",
-    "",
-    "per file (llvm-cov report):",
-]
-text += [l for l in open(covfile).read().splitlines() if l.strip()]
-open(out, "w").write("\n".join(text) + "\n")
-print("\n".join(text[:5]))
-EOF
-    [ -f "$reports/fuzz.txt" ] || return 1
+    local seconds=$((ended - started)) release_programs=() t
+    for t in $release_builds; do release_programs+=("$(target_platform "$t")"); done
+    python3 tests/qualify/report.py fuzz --out "$reports/fuzz.txt" --shortfalls "$work/shortfalls-fuzz" \
+        --release-runs "$release_fuzz_runs" --asked "$fuzz_runs" --executed "$executed" --seconds "$seconds" \
+        --jobs "$fuzz_jobs" --cores "$cores" --found "$found" --failed "$failed" --interrupted "$stopped" \
+        --corpus "$(find "$out/corpus" -type f | wc -l)" --coverage-total "$total_line" \
+        --coverage "$([ -n "$total_line" ] && echo "$out/coverage.txt")" \
+        --blackbox "$work/blackbox.json" --faults-dir "$reports/blackbox" --release-programs "${release_programs[@]}" || return 1
     return $status
+}
+
+# blackbox OUT: the campaign's corpus, the seeds and the regressions through
+# the shipped programs of $builds (tests/qualify/blackbox.js), each input with
+# a time limit: the harness takes up to 10 s of an input under the
+# sanitizers, the release program far less; qemu and wine take several times
+# as long.
+blackbox() {
+    local out=$1 programs=() t program cmd limit warmed=no
+    for t in $builds; do
+        program=$(unpack "$t") || return 1
+        cmd=$(run_command "$t" "$program") || return 1
+        limit=10
+        case "$t" in
+            arm*) limit=60 ;;
+            win*) limit=60; [ $warmed = yes ] || { wine_warm_up; warmed=yes; } ;;
+        esac
+        programs+=(--program "$(target_platform "$t"):$limit:$cmd")
+    done
+    echo "== qualify fuzz: the corpus through the shipped programs (${builds// /, })"
+    local rc=0
+    node tests/qualify/blackbox.js --harness "$out/campaign/fuzz_commands" --streams "$out/streams" \
+        --faults "$reports/blackbox" --json "$work/blackbox.json" --parallel "$cores" "${programs[@]}" \
+        "$out/corpus" tests/fuzz/corpus/seed tests/fuzz/corpus/regress | log_to "$out/logs/blackbox.log" || rc=$?
+    case $rc in
+        0) return 0 ;;
+        130) interrupted=yes; return 0 ;;
+        *) return 1 ;;
+    esac
 }
 
 status=0
 for p in $parts; do
+    [ -z "$interrupted" ] || break
     case "$p" in
         soak) soak || status=1 ;;
         fuzz) fuzz || status=1 ;;
-        *) echo "qualify: unknown part $p (soak, fuzz)" >&2; exit 2 ;;
     esac
 done
+
+# The verdict: what fell short of the release counts, from the reports.
+shortfalls=()
+[ -z "$interrupted" ] || shortfalls+=(interrupted)
+for p in $release_parts; do
+    case " $parts " in
+        *" $p "*)
+            if [ -f "$work/shortfalls-$p" ]; then
+                while IFS= read -r line; do
+                    [ "$line" = interrupted ] || shortfalls+=("$line")
+                done <"$work/shortfalls-$p"
+            else
+                shortfalls+=("part not run: $p")
+            fi
+            ;;
+        *) shortfalls+=("part left out: $p") ;;
+    esac
+done
+trap - INT TERM
+scripts/dist.sh sums
 scripts/dist.sh notes
-echo "qualify: reports in $reports/ and dist/RELEASE-NOTES.md"
-[ $status -eq 0 ] && echo "qualify: PASSED" || echo "qualify: FAILED"
-exit $status
+echo "qualify: reports in $reports/ (in dist/SHA256SUMS) and dist/RELEASE-NOTES.md"
+reduced=
+if [ ${#shortfalls[@]} -gt 0 ]; then
+    reduced=$(printf '%s, ' "${shortfalls[@]}")
+    reduced=${reduced%, }
+fi
+if [ $status -ne 0 ]; then
+    echo "qualify: FAILED${reduced:+ (and reduced: $reduced)}"
+    exit 1
+elif [ -n "$reduced" ]; then
+    echo "qualify: REDUCED: $reduced"
+    exit 3
+fi
+echo "qualify: PASSED"

@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Release soak: games of one build of the engine through the UCI protocol, with
 // real clocks and no grace, against other engines from Debian's packages and
 // against itself.  The games follow the self-play referee's rules
@@ -16,7 +17,9 @@
 //                      after "isready" or "quit", before it is stalled
 //                      (default 20)
 //   --json FILE        write the report as JSON
-//   --pgn FILE         write every game in PGN
+//   --pgn FILE         write every game in PGN, in match order; each game's Event
+//                      names the build, the time control and the opponent, and
+//                      its Round is the game's number in the report
 //
 // OPPONENT is a name of the table below or "self".  The engine is always
 // engine 1; the colours alternate.
@@ -28,7 +31,15 @@
 // anything on stderr), stalls (no answer in time), the largest overrun of a
 // move's own budget (the time from "go" to "bestmove" minus the budget the
 // engine derives from the clock, min(inc + time / 40, time - 25) ms) and the
-// lowest clock seen (the time left when a move arrived).
+// lowest clock seen (the time left when a move arrived).  A fault names the
+// build, the time control and the game, e.g. "FAULT linux-armhf 10+0.1 game 37
+// vs gnuchess", which is Round 37 of the Event "... linux-armhf 10+0.1 vs
+// gnuchess" in the PGN.
+//
+// An interrupt (SIGINT or SIGTERM) ends the games under way uncounted and
+// writes the report of the games finished, marked "interrupted"; the exit
+// status is then 130 unless the engine had failed.  Exit status 1: the engine
+// failed (an illegal move, a loss on time, a crash or a stall).
 "use strict";
 
 const { fork } = require("child_process");
@@ -46,6 +57,13 @@ const OPPONENTS = {
     ethereal: { command: ["/usr/games/ethereal-chess"], options: [["Threads", "1"], ["Hash", "16"]] },
     gnuchess: { command: ["/usr/games/gnuchess", "--uci"], options: [["Hash", "16"], ["OwnBook", "false"]] },
 };
+
+// What wine prints when it could not start the program at all (under load it
+// now and then fails to), and what the relay prints then: nothing of the
+// engine ran, and the game is played again, twice at most; the report counts
+// these.
+const WINE_LAUNCH_FAILURE = "Application could not be started";
+const RELAY_LAUNCH_FAILURE = "relay: cannot start ";
 
 // After the twelve opening lines, later games add up to this many random
 // moves (a different set for each game), so that games differ but stay games.
@@ -88,13 +106,18 @@ function parseArgs(argv) {
 }
 
 // The budget the engine sets itself for a move from the clock it was given.
+function tcName(match) {
+    return `${match.baseMs / 1000}+${match.incMs / 1000}`;
+}
+
 function ownBudget(timeMs, incMs) {
     return timeMs + incMs >= 1 ? Math.min(incMs + Math.trunc(timeMs / 40), timeMs - 25) : 0;
 }
 
 function emptyTally() {
     return { games: 0, moves: 0, illegal: 0, timeLosses: 0, crashes: 0, stalls: 0, maxOverrunMs: -Infinity,
-        overrunAt: "", lowestClockMs: Infinity, lowestClockAt: "", won: 0, drawn: 0, lost: 0, opponentFaults: 0 };
+        overrunAt: "", lowestClockMs: Infinity, lowestClockAt: "", won: 0, drawn: 0, lost: 0, opponentFaults: 0,
+        relaunched: 0 };
 }
 
 // Folds one finished game into the engine's tally and its match's.
@@ -111,7 +134,7 @@ function account(game, match, tallies, faults) {
         const clock = Number(given), spent = Number(used);
         const overrun = spent - Math.max(ownBudget(clock, match.incMs), 0);
         const left = clock - spent;
-        const where = `game ${game.index + 1} (${match.opponent}) ply ${ply}: ${move} after ${spent.toFixed(1)} ms with ${clock} ms`;
+        const where = `${tcName(match)} game ${game.index + 1} vs ${match.opponent} ply ${ply}: ${move} after ${spent.toFixed(1)} ms with ${clock} ms`;
         for (const t of tallies) {
             t.moves++;
             if (overrun > t.maxOverrunMs) { t.maxOverrunMs = overrun; t.overrunAt = where; }
@@ -124,7 +147,8 @@ function account(game, match, tallies, faults) {
         const counter = stall ? "stalls" : { illegal: "illegal", time: "timeLosses", crash: "crashes" }[game.fault.kind];
         if (ours(k)) for (const t of tallies) t[counter]++;
         else for (const t of tallies) t.opponentFaults++;
-        faults.push({ game: game.index + 1, opponent: match.opponent, ours: ours(k), kind: counter, message: game.fault.message,
+        faults.push({ tc: tcName(match), game: game.index + 1, opponent: match.opponent, ours: ours(k), kind: counter,
+            message: game.fault.message,
             state: (game.faultState || []).join("\n") });
     }
     if (!selfPlay) {
@@ -158,6 +182,11 @@ function gameRecord(game) {
 // "bestmove", and the time charged to its engine, by up to a tenth of a
 // second.
 function worker() {
+    // The worker runs in a process group of its own, with its engines, so that
+    // an interrupt from the terminal reaches only the main process, which ends
+    // the group; without the main process, the worker ends too.
+    let done = false;
+    process.on("disconnect", () => done || process.exit(0));
     process.on("message", async ({ opts, items }) => {
         for (const { m, g } of items) {
             const match = opts.matches[m];
@@ -167,9 +196,19 @@ function worker() {
                 baseMs: match.baseMs, incMs: match.incMs, maxPlies: 200, marginMs: 0, startupMs: 60000,
                 answerMs: opts.answerMs, maxRandomPlies: MAX_RANDOM_PLIES,
             };
-            const stats = { moves: 0, illegal: 0, timeLosses: 0, crashes: 0, nearMisses: 0, worstOverrun: 0 };
-            process.send({ m, game: gameRecord(await playGame(g, gameOpts, stats)) });
+            let game, relaunched = 0;
+            for (;;) {
+                const stats = { moves: 0, illegal: 0, timeLosses: 0, crashes: 0, nearMisses: 0, worstOverrun: 0 };
+                game = await playGame(g, gameOpts, stats);
+                const engine = game.fault && game.fault.engine;
+                const unstarted = engine && ((engine.recent[0] || "").startsWith(WINE_LAUNCH_FAILURE) ||
+                    engine.stderr.startsWith(RELAY_LAUNCH_FAILURE));
+                if (relaunched === 2 || !unstarted) break;
+                relaunched++;
+            }
+            process.send({ m, relaunched, game: gameRecord(game) });
         }
+        done = true;
         process.disconnect();
     });
 }
@@ -187,16 +226,60 @@ async function main() {
     const started = Date.now();
     const parallel = Math.min(opts.parallel, queue.length);
     console.log(`soak ${opts.build}: ${queue.length} games, ${parallel} at a time; engine: ${opts.engine.join(" ")}`);
+    const children = [];
+    let interrupted = false;
+    const finish = () => {
+        const order = (f) => opts.matches.findIndex((match) => tcName(match) === f.tc && match.opponent === f.opponent);
+        faults.sort((a, b) => order(a) - order(b) || a.game - b.game);
+        const report = {
+            build: opts.build, engine: opts.engine.join(" "), parallel, seconds: Math.round((Date.now() - started) / 1000),
+            interrupted, total: finite(total),
+            matches: opts.matches.map((match, m) => ({ ...match, planned: match.games, ...finite(perMatch[m]) })),
+            faults,
+        };
+        for (const r of report.matches) {
+            console.log(`  vs ${r.opponent} at ${tcName(r)}: games ${r.games} of ${r.planned}, moves ${r.moves},` +
+                ` illegal ${r.illegal}, time losses ${r.timeLosses}, crashes ${r.crashes}, stalls ${r.stalls},` +
+                ` largest overrun ${r.maxOverrunMs} ms, lowest clock ${r.lowestClockMs} ms` +
+                (r.opponent === "self" ? "" : `; +${r.won} =${r.drawn} -${r.lost}, opponent faults ${r.opponentFaults}`));
+        }
+        const t = report.total;
+        console.log(`soak ${opts.build}${interrupted ? " (INTERRUPTED)" : ""}: games ${t.games} of ${queue.length}, moves ${t.moves},` +
+            ` illegal moves ${t.illegal}, time losses ${t.timeLosses}, crashes ${t.crashes}, stalls ${t.stalls},` +
+            ` largest overrun of a move's own budget ${t.maxOverrunMs} ms (${t.overrunAt}),` +
+            ` lowest clock ${t.lowestClockMs} ms (${t.lowestClockAt}); ${report.seconds} s`);
+        if (opts.json) fs.writeFileSync(opts.json, JSON.stringify(report, null, 1) + "\n");
+        if (opts.pgn) {
+            pgns.sort((a, b) => a.m - b.m || a.g - b.g);
+            fs.writeFileSync(opts.pgn, pgns.map((p) => p.text).join("\n\n") + "\n");
+        }
+        return t.illegal || t.timeLosses || t.crashes || t.stalls ? 1 : interrupted ? 130 : 0;
+    };
+    const stop = () => {
+        if (interrupted) return;
+        interrupted = true;
+        for (const child of children) {
+            try { process.kill(-child.pid, "SIGKILL"); } catch { /* already gone */ }
+        }
+        process.exit(finish());
+    };
+    process.on("SIGINT", stop);
+    process.on("SIGTERM", stop);
     // Every match is spread over all workers, so that the load stays even.
     const workers = Array.from({ length: parallel }, (_, w) => new Promise((resolve, reject) => {
-        const child = fork(__filename, [], { env: { ...process.env, SOAK_WORKER: "1" } });
-        child.on("message", ({ m, game }) => {
+        const child = fork(__filename, [], { env: { ...process.env, SOAK_WORKER: "1" }, detached: true });
+        children.push(child);
+        child.on("message", ({ m, relaunched, game }) => {
+            if (interrupted) return;
             const match = opts.matches[m];
+            total.relaunched += relaunched;
+            perMatch[m].relaunched += relaunched;
             account(game, match, [total, perMatch[m]], faults);
-            pgns.push(game.pgn);
+            const event = `Pellark soak ${opts.build} ${tcName(match)} vs ${match.opponent}`;
+            pgns.push({ m, g: game.index, text: game.pgn.replace(/^\[Event "[^"]*"\]/m, `[Event "${event}"]`) });
             if (game.fault) {
                 const f = faults[faults.length - 1];
-                console.log(`  ${f.ours ? "FAIL" : "opponent"} ${opts.build} game ${game.index + 1} vs ${match.opponent}: ${f.kind}: ${f.message}`);
+                console.log(`  ${f.ours ? "FAULT" : "opponent"} ${opts.build} ${f.tc} game ${f.game} vs ${f.opponent}: ${f.kind}: ${f.message}`);
                 if (f.ours && f.state) console.log(f.state);
             }
         });
@@ -204,26 +287,7 @@ async function main() {
         child.send({ opts, items: queue.filter((_, i) => i % parallel === w) });
     }));
     await Promise.all(workers);
-
-    const report = {
-        build: opts.build, engine: opts.engine.join(" "), parallel, seconds: Math.round((Date.now() - started) / 1000),
-        total: finite(total),
-        matches: opts.matches.map((match, m) => ({ ...match, ...finite(perMatch[m]) })),
-        faults,
-    };
-    for (const r of report.matches) {
-        console.log(`  vs ${r.opponent} at ${r.baseMs / 1000}+${r.incMs / 1000}: games ${r.games}, moves ${r.moves},` +
-            ` illegal ${r.illegal}, time losses ${r.timeLosses}, crashes ${r.crashes}, stalls ${r.stalls},` +
-            ` largest overrun ${r.maxOverrunMs} ms, lowest clock ${r.lowestClockMs} ms` +
-            (r.opponent === "self" ? "" : `; +${r.won} =${r.drawn} -${r.lost}, opponent faults ${r.opponentFaults}`));
-    }
-    const t = report.total;
-    console.log(`soak ${opts.build}: games ${t.games}, moves ${t.moves}, illegal moves ${t.illegal}, time losses ${t.timeLosses},` +
-        ` crashes ${t.crashes}, stalls ${t.stalls}, largest overrun of a move's own budget ${t.maxOverrunMs} ms` +
-        ` (${t.overrunAt}), lowest clock ${t.lowestClockMs} ms (${t.lowestClockAt}); ${report.seconds} s`);
-    if (opts.json) fs.writeFileSync(opts.json, JSON.stringify(report, null, 1) + "\n");
-    if (opts.pgn) fs.writeFileSync(opts.pgn, pgns.join("\n\n") + "\n");
-    process.exitCode = t.illegal || t.timeLosses || t.crashes || t.stalls ? 1 : 0;
+    process.exitCode = finish();
 }
 
 if (process.env.SOAK_WORKER) worker();
