@@ -14,6 +14,10 @@
 #           linux-armhf      100 games under qemu-arm at 10+0.1 s (checks on)
 #           linux-armv6      100 games under qemu-arm -cpu arm1176 at 10+0.1 s
 #                            (checks on)
+#         and with several threads (half the games against itself), more
+#         games at once than cores:
+#           linux-x86-64-threads  400 games at 1+0.01 s, 2 to 8 threads
+#           linux-armhf-threads   100 games under qemu-arm at 10+0.1 s, 2 to 4 threads
 #         each count split between the engine itself (a quarter) and
 #         stockfish (at its lowest UCI_Elo), glaurung, toga2, ethereal and
 #         gnuchess.  The emulated clocks are scaled by how much slower the
@@ -132,6 +136,16 @@ plan_of() {
     esac
 }
 
+# The several-thread soak of a build: "TIME-CONTROL GAMES THREADS" (the
+# engine searching with THREADS, LO-HI, a game's count by its number), with
+# more games at once than cores, so that the threads are oversubscribed.
+threads_plan_of() {
+    case "$1" in
+        release) echo "1+0.01 400 2-8" ;;
+        arm) echo "10+0.1 100 2-4" ;;
+    esac
+}
+
 # The relay that gives a Windows program a real pipe under wine.
 relay_of() {
     local r
@@ -159,6 +173,26 @@ run_command() {
 log_to() { (trap '' INT; tee "$1"); }
 
 opponents="stockfish glaurung toga2 ethereal gnuchess"
+
+# soak_run BUILD-NAME JSON-NAME ANSWER-S THREADS COMMAND... -- MATCH...: one
+# soak.js run; false when it found a fault (an interrupt only marks it).
+soak_run() {
+    local name=$1 json=$2 answer=$3 threads=$4
+    shift 4
+    local words=()
+    while [ "$1" != -- ]; do words+=("$1"); shift; done
+    shift
+    local rc=0 extra=()
+    [ -z "$threads" ] || extra=(--threads "$threads")
+    node tests/qualify/soak.js --build "$name" --parallel "$parallel" --answer-s "$answer" "${extra[@]}" \
+        --json "$work/soak-$json.json" --pgn "$reports/soak-$name.pgn" --engine "${words[@]}" "$@" \
+        | log_to "$reports/soak-$name.log" || rc=$?
+    case $rc in
+        0) ;;
+        130) interrupted=yes ;;
+        *) return 1 ;;
+    esac
+}
 
 soak() {
     local status=0 t
@@ -202,15 +236,18 @@ soak() {
         case "$t" in arm*|win*) answer=60 ;; esac
         echo "== qualify soak: $t ($cmd)"
         read -r -a words <<<"$cmd"
-        local rc=0
-        node tests/qualify/soak.js --build "$plat" --parallel "$parallel" --answer-s "$answer" \
-            --json "$work/soak-$t.json" --pgn "$reports/soak-$plat.pgn" --engine "${words[@]}" "${matches[@]}" \
-            | log_to "$reports/soak-$plat.log" || rc=$?
-        case $rc in
-            0) ;;
-            130) interrupted=yes ;;
-            *) status=1 ;;
-        esac
+        soak_run "$plat" "$t" "$answer" "" "${words[@]}" -- "${matches[@]}" || status=1
+        local plan
+        plan=$(threads_plan_of "$t")
+        [ -n "$plan" ] && [ -z "$interrupted" ] || continue
+        set -- $plan
+        games=$(( ($2 * scale + 99) / 100 ))
+        local own=$(( (games + 1) / 2 )) each
+        each=$(( (games - own + 4) / 5 ))
+        matches=(--match "self:$own:$1")
+        for o in $opponents; do matches+=(--match "$o:$each:$1"); done
+        echo "== qualify soak: $t with $3 threads ($cmd)"
+        soak_run "$plat-threads" "$t-threads" "$answer" "$3" "${words[@]}" -- "${matches[@]}" || status=1
     done
     write_soak_report || return 1
     return $status
@@ -221,9 +258,14 @@ write_soak_report() {
     for t in $release_builds; do
         set -- $(plan_of "$t")
         while [ $# -gt 0 ]; do plan+=(--plan "$(target_platform "$t"):$1:$2"); shift 2; done
+        set -- $(threads_plan_of "$t")
+        [ $# -eq 0 ] || plan+=(--plan "$(target_platform "$t")-threads:$1:$2")
     done
     local jsons=()
-    for t in $builds; do [ -f "$work/soak-$t.json" ] && jsons+=("$work/soak-$t.json"); done
+    for t in $builds; do
+        [ -f "$work/soak-$t.json" ] && jsons+=("$work/soak-$t.json")
+        [ -f "$work/soak-$t-threads.json" ] && jsons+=("$work/soak-$t-threads.json")
+    done
     python3 tests/qualify/report.py soak --out "$reports/soak.txt" --shortfalls "$work/shortfalls-soak" \
         --parallel "$parallel" --cores "$cores" "${plan[@]}" "${jsons[@]}"
 }

@@ -20,6 +20,7 @@
 //   --pgn FILE         write every game in PGN, in match order; each game's Event
 //                      names the build, the time control and the opponent, and
 //                      its Round is the game's number in the report
+//   --threads LO-HI    the engine searches with LO to HI threads, game by game
 //
 // OPPONENT is a name of the table below or "self".  The engine is always
 // engine 1; the colours alternate.
@@ -71,13 +72,14 @@ const MAX_RANDOM_PLIES = 8;
 
 function usage(message) {
     console.error(`soak: ${message}`);
-    console.error("usage: node soak.js [--build NAME] [--parallel N] [--answer-s N] [--json FILE] [--pgn FILE]" +
+    console.error("usage: node soak.js [--build NAME] [--parallel N] [--answer-s N] [--threads LO-HI] [--json FILE] [--pgn FILE]" +
         " --engine COMMAND... --match OPPONENT:GAMES:BASE+INC...");
     process.exit(2);
 }
 
 function parseArgs(argv) {
-    const opts = { build: "engine", parallel: 3, answerMs: 20000, json: null, pgn: null, engine: [], matches: [] };
+    const opts = { build: "engine", parallel: 3, answerMs: 20000, json: null, pgn: null, engine: [], matches: [],
+        threads: null };
     let i = 0;
     for (; i < argv.length && argv[i] !== "--engine"; i++) {
         const a = argv[i];
@@ -88,6 +90,12 @@ function parseArgs(argv) {
             case "--answer-s": opts.answerMs = Number(value()) * 1000; break;
             case "--json": opts.json = value(); break;
             case "--pgn": opts.pgn = value(); break;
+            case "--threads": {
+                const t = /^(\d+)-(\d+)$/.exec(value());
+                if (!t || Number(t[1]) < 1 || Number(t[2]) < Number(t[1])) usage("--threads wants LO-HI, e.g. 2-8");
+                opts.threads = [Number(t[1]), Number(t[2])];
+                break;
+            }
             default: usage(`unknown option ${a}`);
         }
     }
@@ -190,9 +198,12 @@ function worker() {
     process.on("message", async ({ opts, items }) => {
         for (const { m, g } of items) {
             const match = opts.matches[m];
-            const opponent = match.opponent === "self" ? { command: opts.engine, options: [] } : OPPONENTS[match.opponent];
+            // With --threads, game g's engine searches with LO + g mod (HI - LO + 1)
+            // threads (and so does its own opponent in self-play).
+            const own = opts.threads ? [["Threads", String(opts.threads[0] + g % (opts.threads[1] - opts.threads[0] + 1))]] : [];
+            const opponent = match.opponent === "self" ? { command: opts.engine, options: own } : OPPONENTS[match.opponent];
             const gameOpts = {
-                commands: [opts.engine, opponent.command], engineOptions: [[], opponent.options], setoptions: [],
+                commands: [opts.engine, opponent.command], engineOptions: [own, opponent.options], setoptions: [],
                 baseMs: match.baseMs, incMs: match.incMs, maxPlies: 200, marginMs: 0, startupMs: 60000,
                 answerMs: opts.answerMs, maxRandomPlies: MAX_RANDOM_PLIES,
             };
