@@ -9,8 +9,11 @@
 # A spec is `work` (the work tree's build/pellark, built by scripts/build.sh
 # release) or a commit (exported into build/compare/<sha> and built there with
 # its own scripts, as scripts/bench-compare.sh does, so the two share builds),
-# then any NAME=VALUE options for that side, e.g. "HEAD~1 Hash=64".  The games
-# go to build/ab/<A>_vs_<B>.pgn, the summary to build/ab/<A>_vs_<B>.txt too.
+# or `cmd:` and the command of another UCI engine (its arguments are the words
+# up to the first NAME=VALUE), then any NAME=VALUE options for that side, e.g.
+# "HEAD~1 Hash=64" or "cmd:/usr/games/stockfish UCI_LimitStrength=true
+# UCI_Elo=1600".  The games go to build/ab/<A>_vs_<B>.pgn, the summary to
+# build/ab/<A>_vs_<B>.txt too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,9 +37,17 @@ fi
 # side SPEC A|B: the engine's arguments to ab.js for one spec, built first.
 built_work=no
 side() {
-    local rev options bin name
-    read -r rev options <<<"$1"
-    if [ "$rev" = work ]; then
+    local rev words bin name args=()
+    read -r rev words <<<"$1"
+    read -r -a words <<<"$words"
+    if [[ $rev == cmd:* ]]; then
+        bin=${rev#cmd:} name=$(basename "$bin")
+        while [ ${#words[@]} -gt 0 ] && [[ ${words[0]} != *=* ]]; do
+            args+=("${words[0]}")
+            words=("${words[@]:1}")
+        done
+        command -v "$bin" >/dev/null || { echo "ab: cannot run $bin" >&2; exit 2; }
+    elif [ "$rev" = work ]; then
         if [ "$built_work" = no ]; then
             echo "ab: building the work tree" >&2
             scripts/build.sh release >/dev/null
@@ -60,7 +71,8 @@ side() {
         bin=$(pwd)/$dir/build/pellark name="$rev ($sha)"
     fi
     out+=("--engine-$2" "$bin" "--name-$2" "$name")
-    for o in $options; do out+=("--option-$2" "$o"); done
+    for a in "${args[@]}"; do out+=("--arg-$2" "$a"); done
+    for o in "${words[@]}"; do out+=("--option-$2" "$o"); done
 }
 out=()
 side "${specs[0]}" a

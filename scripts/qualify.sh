@@ -30,6 +30,9 @@
 #         seeds and the regressions, each as the stream the harness feeds,
 #         through every shipped program as a black box (tests/qualify/blackbox.js:
 #         survival and the answers), natively, under qemu and under wine.
+#   calibrate  the strength levels against Stockfish at the same UCI_Elo
+#         (tests/qualify/calibrate.sh), 200 games a level at 10+0.1 with the
+#         linux-x86-64 program; a level outside 40 to 60 % fails.
 #
 # The reports go to dist/qualify/ (soak.txt, fuzz.txt, the games in
 # soak-PLATFORM.pgn with the logs soak-PLATFORM.log, the streams that made a
@@ -46,7 +49,7 @@
 # the reports of what ran and skips the rest.
 #
 # Settings (environment):
-#   QUALIFY_PARTS      "soak fuzz" (default) or one of them
+#   QUALIFY_PARTS      "soak fuzz calibrate" (default) or some of them
 #   QUALIFY_BUILDS     the builds to soak and to run as black boxes
 #                      (default: release win64 win32 arm64 arm armv6)
 #   QUALIFY_SCALE      percentage of the game counts above (default 100)
@@ -63,7 +66,7 @@ cd "$(dirname "$0")/.."
 . scripts/targets.sh
 
 cores=$(nproc 2>/dev/null || echo 2)
-release_parts="soak fuzz"
+release_parts="soak fuzz calibrate"
 release_builds="release win64 win32 arm64 arm armv6"
 release_fuzz_runs=10000000
 parts=${QUALIFY_PARTS:-$release_parts}
@@ -438,8 +441,27 @@ for p in $parts; do
     case "$p" in
         soak) soak || status=1 ;;
         fuzz) fuzz || status=1 ;;
+        calibrate) calibrate || status=1 ;;
     esac
 done
+
+# --- calibrate: the strength levels against Stockfish's own UCI_Elo, at the
+# release count of 200 games a level (QUALIFY_SCALE applies), with the
+# program of the linux-x86-64 archive; a level whose score lies outside 40 to
+# 60 % fails.
+calibrate() {
+    local bin games
+    bin=$(unpack release) || return 1
+    games=$(( (200 * scale + 99) / 100 ))
+    rm -f "$work/shortfalls-calibrate"
+    : >"$work/shortfalls-calibrate"
+    [ "$games" -ge 200 ] || echo "calibration: $games of 200 games a level" >>"$work/shortfalls-calibrate"
+    echo "== qualify calibrate: $games games a level at 10+0.1"
+    ENGINE="cmd:$bin" GAMES=$games PARALLEL=$(( cores / 2 > 1 ? cores / 2 : 1 )) tests/qualify/calibrate.sh \
+        | log_to "$reports/calibrate.txt" || return 1
+    # The table's rows: level, games, score in %, ...
+    awk '$1 ~ /^[0-9]+$/ && ($3 + 0 < 40 || $3 + 0 > 60) { bad = 1 } END { exit bad }' "$reports/calibrate.txt"
+}
 
 # The verdict: what fell short of the release counts, from the reports.
 shortfalls=()

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "strength.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "search.h"
 #include "threads.h"
 
@@ -8,12 +11,22 @@ namespace {
 
 // A weaker engine searches fewer nodes and does not always play its best
 // move: it picks among its best few lines, within a margin that narrows as
-// the level rises.  Integer arithmetic only, so that every target makes the
-// same choice.
+// the level rises.  The levels below are calibrated on Stockfish's own
+// UCI_Elo (tests/qualify/calibrate.sh, README "Strength levels"); between
+// them the budget and the margin are interpolated.  Integer arithmetic only,
+// so that every target makes the same choice.
 constexpr int HandicapLines = 4;
-constexpr std::uint64_t BottomNodes = 1000;  // the budget at the bottom of the scale
-constexpr int Doublings = 8;                  // of the budget, from the bottom to the top
-constexpr int BottomMargin = 200, TopMargin = 20;
+struct Level {
+    int elo;
+    std::uint64_t nodes;  // the budget of a move
+    int margin;
+};
+constexpr Level Levels[] = {
+    {1350, 5000, 150},
+    {1600, 20000, 60},
+    {1900, 200000, 30},
+    {2100, 1000000, 10},  // only approached: at the top nothing is held back
+};
 
 constexpr std::uint64_t Seed = 0x9e3779b97f4a7c15ull;
 std::uint64_t Random = Seed;
@@ -33,12 +46,15 @@ Handicap handicap_for(int elo, int min, int max)
 {
     if (elo >= max || max <= min)
         return Handicap{0, 0, 0};
-    // The level from 0 at the bottom towards 1024 at full strength.
-    const int level = int(std::int64_t(elo - min) * 1024 / (max - min));
-    const int doublings = level * Doublings;
-    std::uint64_t nodes = BottomNodes << (doublings / 1024);
-    nodes += nodes * std::uint64_t(doublings % 1024) / 1024;
-    const int margin = TopMargin + (BottomMargin - TopMargin) * (1024 - level) / 1024;
+    int i = 1;
+    while (i + 1 < int(std::size(Levels)) && elo > Levels[i].elo)
+        ++i;
+    const Level& lo = Levels[i - 1];
+    const Level& hi = Levels[i];
+    // From 0 at `lo` to 1024 at `hi`, held within the two.
+    const int t = std::clamp(int(std::int64_t(elo - lo.elo) * 1024 / (hi.elo - lo.elo)), 0, 1024);
+    const std::uint64_t nodes = lo.nodes + (hi.nodes - lo.nodes) * std::uint64_t(t) / 1024;
+    const int margin = lo.margin - (lo.margin - hi.margin) * t / 1024;
     return Handicap{HandicapLines, nodes, margin};
 }
 

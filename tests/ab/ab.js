@@ -23,6 +23,7 @@ const HELP = `usage: node tests/ab/ab.js [options] --engine-a PATH --engine-b PA
 
 Each side:
   --engine-a PATH, --engine-b PATH   the program
+  --arg-a ARG, --arg-b ARG           an argument of that program (repeatable)
   --name-a TEXT, --name-b TEXT       its name in the output (default: PATH)
   --option-a N=V, --option-b N=V     "setoption name N value V" for that side
                                      alone (repeatable)
@@ -48,7 +49,7 @@ class UsageError extends Error {}
 
 function parseArgs(argv) {
     const opts = {
-        sides: [{ engine: null, name: null, options: [] }, { engine: null, name: null, options: [] }],
+        sides: [0, 1].map(() => ({ engine: null, args: [], name: null, options: [] })),
         games: 400, baseMs: 10000, incMs: 100, parallel: null, sprt: null, maxPlies: 400, marginMs: 200,
         out: "build/ab/ab", quiet: false,
     };
@@ -67,6 +68,7 @@ function parseArgs(argv) {
         switch (a.replace(/-[ab]$/, "")) {
             case "--help": console.log(HELP); process.exit(0); break;
             case "--engine": if (!side) throw new UsageError(`unknown option ${a}`); side.engine = value(); break;
+            case "--arg": if (!side) throw new UsageError(`unknown option ${a}`); side.args.push(value()); break;
             case "--name": if (!side) throw new UsageError(`unknown option ${a}`); side.name = value(); break;
             case "--option": {
                 if (!side) throw new UsageError(`unknown option ${a}`);
@@ -161,12 +163,12 @@ async function main() {
     const pairs = Math.ceil(opts.games / 2);
     const parallel = Math.min(opts.parallel, 2 * pairs);
     const gameOpts = {
-        commands: opts.sides.map((s) => [s.engine]), engineOptions: opts.sides.map((s) => s.options), setoptions: [],
+        commands: opts.sides.map((s) => [s.engine, ...s.args]), engineOptions: opts.sides.map((s) => s.options), setoptions: [],
         baseMs: opts.baseMs, incMs: opts.incMs, maxPlies: opts.maxPlies, marginMs: opts.marginMs, startupMs: 60000,
         answerMs: 20000, maxRandomPlies: 0,
     };
     const describe = (s) => s.name + (s.options.length ? ` [${s.options.map(([n, v]) => `${n}=${v}`).join(" ")}]` : "") +
-        ` (${s.engine})`;
+        ` (${[s.engine, ...s.args].join(" ")})`;
     const header = [`ab: A = ${describe(opts.sides[0])}`, `ab: B = ${describe(opts.sides[1])}`,
         `ab: up to ${pairs} pairs at ${tc} s, ${parallel} game(s) at a time, ${OPENINGS.length} opening lines` +
         (opts.sprt ? `, SPRT elo0 ${opts.sprt[0]} elo1 ${opts.sprt[1]}` : "")];
