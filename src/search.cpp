@@ -685,9 +685,27 @@ void search_start(std::int64_t time_limit, std::uint64_t node_limit, void (*poll
 }
 
 // One iteration of several lines: each searches the root with the moves of
-// the lines before left out, in the full window; then they are shown best
-// first.  False when the search stopped before the iteration was done (it
+// the lines before left out, in a window around its last score (the full
+// window in the first iterations); then they are shown best first.  False when the search stopped before the iteration was done (it
 // then counts for nothing), except in the first, whose lines found stand.
+// The root in a window around `center`, the score the line had in the last
+// iteration, widened on the side that failed as the single line's window is.
+static int search_around(SearchThread* t, int depth, int center)
+{
+    int delta = AspirationDelta;
+    int alpha = max_int(center - delta, -INF), beta = min_int(center + delta, INF);
+    for (;;) {
+        const int score = search(t, alpha, beta, depth, 0, true, t->stack);
+        if ((alpha < score && score < beta) || stopped())
+            return score;
+        if (score >= beta)
+            beta = min_int(beta + delta, INF);
+        else
+            alpha = max_int(alpha - delta, -INF);
+        delta += delta / 2;
+    }
+}
+
 static bool search_lines(SearchThread* t, int depth, int lines, move* result)
 {
     struct Line {
@@ -699,7 +717,8 @@ static bool search_lines(SearchThread* t, int depth, int lines, move* result)
     for (int i = 0; i < lines; ++i) {
         t->excluded_count = i;
         t->first_root_move = NoMove;
-        const int score = search(t, -INF, INF, depth, 0, true, t->stack);
+        const bool known = depth >= AspirationMinDepth && i < t->line_count && !is_mate_score(t->line_scores[i]);
+        const int score = known ? search_around(t, depth, t->line_scores[i]) : search(t, -INF, INF, depth, 0, true, t->stack);
         if (stopped() && depth > 1)
             break;
         const move m = move_equal(t->stack[0].best, NoMove) ? t->first_root_move : t->stack[0].best;
