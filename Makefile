@@ -57,12 +57,12 @@ bench-compare:
 # An A/B match, game pairs on fixed openings with the colours swapped, under
 # the self-play referee's rules; prints Elo (A over B) with its 95 % range, or
 # an SPRT verdict (scripts/ab.sh, tests/ab/ab.js):
-#   make ab A=<spec> B=<spec> [GAMES=400] [TC=10+0.1] [PARALLEL=N] [SPRT="elo0 elo1"] [QUIET=1]
-# A spec is `work` (the work tree) or a commit, then NAME=VALUE options, e.g.
+#   make ab A=<player> B=<player> [GAMES=400] [TC=10+0.1] [PARALLEL=N] [SPRT="elo0 elo1"] [QUIET=1]
+# A player is `work` (the work tree) or a commit, then NAME=VALUE options, e.g.
 # A="work Threads=4" B="HEAD~1 Threads=4".  Games and summary in build/ab/.
 .PHONY: ab
 ab:
-	@test -n "$(A)" -a -n "$(B)" || { echo 'usage: make ab A=<spec> B=<spec> [GAMES=400] [TC=10+0.1] [PARALLEL=N] [SPRT="elo0 elo1"] [QUIET=1]'; exit 2; }
+	@test -n "$(A)" -a -n "$(B)" || { echo 'usage: make ab A=<player> B=<player> [GAMES=400] [TC=10+0.1] [PARALLEL=N] [SPRT="elo0 elo1"] [QUIET=1]'; exit 2; }
 	@scripts/ab.sh --games $(or $(GAMES),400) --tc $(or $(TC),10+0.1) $(if $(PARALLEL),--parallel $(PARALLEL)) $(if $(SPRT),--sprt "$(SPRT)") $(if $(QUIET),--quiet) "$(A)" "$(B)"
 
 deps:

@@ -3,10 +3,10 @@
 # An A/B match between two builds or settings of the engine
 # (tests/ab/ab.js; `node tests/ab/ab.js --help` lists its options).
 #
-#   scripts/ab.sh [ab.js options] SPEC_A SPEC_B
-#   make ab A=<spec> B=<spec> [GAMES=400] [TC=10+0.1] [PARALLEL=N] [SPRT="elo0 elo1"] [QUIET=1]
+#   scripts/ab.sh [ab.js options] PLAYER_A PLAYER_B
+#   make ab A=<player> B=<player> [GAMES=400] [TC=10+0.1] [PARALLEL=N] [SPRT="elo0 elo1"] [QUIET=1]
 #
-# A spec is `work` (the work tree's build/pellark, built by scripts/build.sh
+# A player is `work` (the work tree's build/pellark, built by scripts/build.sh
 # release) or a commit (exported into build/compare/<sha> and built there with
 # its own scripts, as scripts/bench-compare.sh does, so the two share builds),
 # or `cmd:` and the command of another UCI engine (its arguments are the words
@@ -17,15 +17,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-args=() specs=()
+args=() players=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --quiet) args+=("$1"); shift ;;
         --*) args+=("$1" "${2:-}"); shift 2 || shift ;;
-        *) specs+=("$1"); shift ;;
+        *) players+=("$1"); shift ;;
     esac
 done
-[ ${#specs[@]} -eq 2 ] || { echo "usage: scripts/ab.sh [ab.js options] SPEC_A SPEC_B" >&2; exit 2; }
+[ ${#players[@]} -eq 2 ] || { echo "usage: scripts/ab.sh [ab.js options] PLAYER_A PLAYER_B" >&2; exit 2; }
 
 # chess.js of the self-play referee, installed as scripts/selfplay.sh does.
 lock=tests/selfplay/package-lock.json stamp=tests/selfplay/node_modules/.lock-sha256
@@ -34,7 +34,7 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$(sha256sum "$lock" | cut -d' ' 
     sha256sum "$lock" | cut -d' ' -f1 >"$stamp"
 fi
 
-# side SPEC A|B: the engine's arguments to ab.js for one spec, built first.
+# side PLAYER A|B: the engine's arguments to ab.js for one player, built first.
 built_work=no
 side() {
     local rev words bin name args=()
@@ -75,7 +75,7 @@ side() {
     for o in "${words[@]}"; do out+=("--option-$2" "$o"); done
 }
 out=()
-side "${specs[0]}" a
-side "${specs[1]}" b
-name=$(printf '%s_vs_%s' "${specs[0]}" "${specs[1]}" | tr -c 'A-Za-z0-9.=+-' '_')
+side "${players[0]}" a
+side "${players[1]}" b
+name=$(printf '%s_vs_%s' "${players[0]}" "${players[1]}" | tr -c 'A-Za-z0-9.=+-' '_')
 exec node tests/ab/ab.js --out "build/ab/$name" "${out[@]}" "${args[@]}"

@@ -5,7 +5,7 @@
 // referee's rules (tests/selfplay/referee.js: real clocks, chess.js checks
 // every move and ends the games), then the score, Elo with its 95 % range from
 // the pairs, and on request an SPRT verdict.  Usually run through
-// `make ab A=<spec> B=<spec>` (scripts/ab.sh builds the specs).
+// `make ab A=<player> B=<player>` (scripts/ab.sh builds the players).
 "use strict";
 
 const fs = require("fs");

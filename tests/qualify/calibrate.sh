@@ -8,7 +8,7 @@
 #
 #   tests/qualify/calibrate.sh [LEVEL...]
 #   env: GAMES (a level, default 200), TC (default 10+0.1), PARALLEL (games at
-#        a time, default the A/B tool's), ENGINE (an A/B spec of the engine,
+#        a time, default the A/B tool's), ENGINE (an A/B player of the engine,
 #        default work; e.g. "cmd:/path/to/pellark"; a commit wants the levels
 #        named), STOCKFISH (default /usr/games/stockfish)
 #
