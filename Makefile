@@ -62,8 +62,8 @@ bench-compare:
 # A="work Threads=4" B="HEAD~1 Threads=4".  Games and summary in build/ab/.
 .PHONY: ab
 ab:
-	@test -n "$(A)" -a -n "$(B)" || { echo 'usage: make ab A=<player> B=<player> [GAMES=400] [TC=10+0.1] [PARALLEL=N] [SPRT="elo0 elo1"] [QUIET=1]'; exit 2; }
-	@scripts/ab.sh --games $(or $(GAMES),400) --tc $(or $(TC),10+0.1) $(if $(PARALLEL),--parallel $(PARALLEL)) $(if $(SPRT),--sprt "$(SPRT)") $(if $(QUIET),--quiet) "$(A)" "$(B)"
+	@test -n "$(A)" -a -n "$(B)" || { echo 'usage: make ab A=<player> B=<player> [GAMES=400] [TC=10+0.1] [PARALLEL=N] [SPRT="elo0 elo1"] [QUIET=1] [FIRST_PAIR=N]'; exit 2; }
+	@scripts/ab.sh --games $(or $(GAMES),400) --tc $(or $(TC),10+0.1) $(if $(PARALLEL),--parallel $(PARALLEL)) $(if $(SPRT),--sprt "$(SPRT)") $(if $(QUIET),--quiet) $(if $(FIRST_PAIR),--first-pair $(FIRST_PAIR)) "$(A)" "$(B)"
 
 deps:
 	@scripts/install-deps.sh

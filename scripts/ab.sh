@@ -4,7 +4,7 @@
 # (tests/ab/ab.js; `node tests/ab/ab.js --help` lists its options).
 #
 #   scripts/ab.sh [ab.js options] PLAYER_A PLAYER_B
-#   make ab A=<player> B=<player> [GAMES=400] [TC=10+0.1] [PARALLEL=N] [SPRT="elo0 elo1"] [QUIET=1]
+#   make ab A=<player> B=<player> [GAMES=400] [TC=10+0.1] [PARALLEL=N] [SPRT="elo0 elo1"] [QUIET=1] [FIRST_PAIR=N]
 #
 # A player is `work` (the work tree's build/pellark, built by scripts/build.sh
 # release) or a commit (exported into build/compare/<sha> and built there with
@@ -78,4 +78,8 @@ out=()
 side "${players[0]}" a
 side "${players[1]}" b
 name=$(printf '%s_vs_%s' "${players[0]}" "${players[1]}" | tr -c 'A-Za-z0-9.=+-' '_')
+# A part of a match played in parts keeps its own files.
+for ((i = 0; i + 1 < ${#args[@]}; i++)); do
+    [ "${args[i]}" = --first-pair ] && name+="_from_pair_${args[i+1]}"
+done
 exec node tests/ab/ab.js --out "build/ab/$name" "${out[@]}" "${args[@]}"

@@ -22,9 +22,9 @@ struct Level {
     int margin;
 };
 constexpr Level Levels[] = {
-    {1350, 5000, 150},
+    {1350, 7000, 150},
     {1600, 20000, 60},
-    {1900, 200000, 30},
+    {1900, 350000, 25},
     {2100, 1000000, 10},  // only approached: at the top nothing is held back
 };
 

@@ -29,6 +29,8 @@ Each side:
                                      alone (repeatable)
 Match:
   --games N          games, rounded up to whole pairs (default 400)
+  --first-pair N     number the pairs from N (default 1), their openings too:
+                     a match played in parts, the parts pooled with --pool
   --tc BASE+INC      seconds per side and per move (default 10+0.1)
   --parallel N       games at a time (default: the processors divided by the
                      larger Threads of the two sides, at least 1)
@@ -39,6 +41,8 @@ Match:
                      time (default 200)
   --out BASE         write BASE.pgn and BASE.txt (default build/ab/ab)
   --quiet            no line per pair, only faults and the summary
+  --pool FILE...     no games: the pooled summary of the matches whose .txt
+                     files are named (their "pairs:" lines summed)
 
 The suite has ${OPENINGS.length} lines; pairs beyond them play the lines again with one more
 random ply per round (at most 4; both games of a pair the same).  A fault (an
@@ -51,7 +55,7 @@ function parseArgs(argv) {
     const opts = {
         sides: [0, 1].map(() => ({ engine: null, args: [], name: null, options: [] })),
         games: 400, baseMs: 10000, incMs: 100, parallel: null, sprt: null, maxPlies: 400, marginMs: 200,
-        out: "build/ab/ab", quiet: false,
+        out: "build/ab/ab", quiet: false, firstPair: 1, pool: null,
     };
     const number = (name, text, min) => {
         const n = Number(text);
@@ -78,6 +82,8 @@ function parseArgs(argv) {
                 break;
             }
             case "--games": opts.games = Math.floor(number(a, value(), 1)); break;
+            case "--first-pair": opts.firstPair = Math.floor(number(a, value(), 1)); break;
+            case "--pool": opts.pool = argv.slice(i + 1); i = argv.length; break;
             case "--tc": {
                 const m = /^(\d+(?:\.\d+)?)\+(\d+(?:\.\d+)?)$/.exec(value());
                 if (!m || Number(m[1]) <= 0) throw new UsageError("--tc wants BASE+INC in seconds, e.g. 10+0.1");
@@ -98,6 +104,10 @@ function parseArgs(argv) {
             case "--quiet": opts.quiet = true; break;
             default: throw new UsageError(`unknown option ${a}`);
         }
+    }
+    if (opts.pool) {
+        if (!opts.pool.length) throw new UsageError("--pool wants the .txt files of the matches");
+        return opts;
     }
     for (const [k, s] of opts.sides.entries()) {
         if (!s.engine) throw new UsageError(`no --engine-${"ab"[k]}`);
@@ -158,6 +168,7 @@ async function main() {
         console.error(`ab: ${err.message}\n${HELP}`);
         process.exit(2);
     }
+    if (opts.pool) return pool(opts.pool);
     checkOpenings(Chess);
     const tc = `${opts.baseMs / 1000}+${opts.incMs / 1000}`;
     const pairs = Math.ceil(opts.games / 2);
@@ -170,7 +181,7 @@ async function main() {
     const describe = (s) => s.name + (s.options.length ? ` [${s.options.map(([n, v]) => `${n}=${v}`).join(" ")}]` : "") +
         ` (${[s.engine, ...s.args].join(" ")})`;
     const header = [`ab: A = ${describe(opts.sides[0])}`, `ab: B = ${describe(opts.sides[1])}`,
-        `ab: up to ${pairs} pairs at ${tc} s, ${parallel} game(s) at a time, ${OPENINGS.length} opening lines` +
+        `ab: up to ${pairs} pairs${opts.firstPair > 1 ? ` from pair ${opts.firstPair}` : ""} at ${tc} s, ${parallel} game(s) at a time, ${OPENINGS.length} opening lines` +
         (opts.sprt ? `, SPRT elo0 ${opts.sprt[0]} elo1 ${opts.sprt[1]}` : "")];
     console.log(header.join("\n"));
 
@@ -208,7 +219,7 @@ async function main() {
         finishedPairs++;
         if (!opts.quiet) {
             const played = both.map((g) => `${g.white === 1 ? "A" : "B"} white ${g.result} (${g.reason}, ${g.plies} plies)`);
-            console.log(`pair ${pair + 1} (${openings[pair].name}): ${played.join(", ")}: ${stats.PAIR_NAMES[k]};` +
+            console.log(`pair ${pair + opts.firstPair} (${openings[pair].name}): ${played.join(", ")}: ${stats.PAIR_NAMES[k]};` +
                 ` pairs ${finishedPairs}, ${progress()}`);
         }
         const t = opts.sprt && stats.sprt(penta, ...opts.sprt);
@@ -220,7 +231,7 @@ async function main() {
         while (next < 2 * pairs && !(decided && next % 2 === 0)) {
             const index = next++;
             const pair = index >> 1;
-            openings[pair] = openings[pair] || pairOpening(pair);
+            openings[pair] = openings[pair] || pairOpening(pair + opts.firstPair - 1);
             games[index] = await playOn(openings[pair], index, gameOpts, counts);
             finishGame(index);
         }
@@ -260,6 +271,25 @@ async function main() {
     fs.writeFileSync(`${opts.out}.txt`, [...header, ...lines].join("\n") + "\n");
     const anyFault = Object.values(faults).some((x) => x.illegal || x.time || x.crash);
     process.exitCode = anyFault ? 1 : 0;
+}
+
+// The summary of several parts of one match, from the pentanomial counts that
+// each part's summary file gives.
+function pool(files) {
+    const penta = [0, 0, 0, 0, 0];
+    for (const file of files) {
+        const m = /^pairs: (.*)$/m.exec(fs.readFileSync(file, "utf8"));
+        if (!m) throw new Error(`${file} has no "pairs:" line`);
+        const counts = new Map(m[1].split(", ").map((c) => { const [n, v] = c.split(" "); return [n, Number(v)]; }));
+        stats.PAIR_NAMES.forEach((n, k) => { penta[k] += counts.get(n) || 0; });
+        console.log(`ab: ${file}: ${m[1]}`);
+    }
+    const s = stats.summarize(penta);
+    const n = penta.reduce((a, b) => a + b, 0);
+    console.log([`pooled: games ${2 * n} (${n} pairs)`,
+        `pairs: ${stats.PAIR_NAMES.map((name, k) => `${name} ${penta[k]}`).join(", ")}`,
+        `score ${s.score.toFixed(4)}`,
+        `Elo (A over B) ${stats.formatElo(s.elo)}, 95 % range [${stats.formatElo(s.low)}, ${stats.formatElo(s.high)}]`].join("\n"));
 }
 
 main().catch((err) => {
