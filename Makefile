@@ -10,9 +10,9 @@
 #   make bench        build build/pellark and run `build/pellark bench`
 #   make bench-compare REF=<commit>
 #                     the work tree's speed against another commit, side by side
-#   make test         install what is missing, build everything, run the unit
-#                     tests, the conversations on every target and the bench
-#                     signature check
+#   make test         install what is missing, build every build of the table
+#                     of targets (CMakePresets.json) and run the whole CTest
+#                     suite at once (scripts/test.sh, cmake/tests.cmake)
 #   make dist         the release archives of the committed tree in dist/, with
 #                     the manifest dist/SHA256SUMS, the bench totals dist/BENCH
 #                     and dist/RELEASE-NOTES.md (scripts/dist.sh)
@@ -23,12 +23,13 @@
 #
 # Single targets: make release | checked | arm | armv6 | arm64 | win32 | win64 | unit | e2e | check-bench
 
-TARGETS := release checked arm armv6 arm64 win32 win64
+# The targets of the table (CMakePresets.json).
+TARGETS := $(shell python3 scripts/targets.py list --kind target 2>/dev/null)
 
 .PHONY: all $(TARGETS) licence run bench perft-bench bench-compare test deps unit selftest e2e perft-deep check-bench sanitize tsan fuzz-replay fuzz selfplay selfplay-long clean
 
 all:
-	@scripts/build.sh $(TARGETS)
+	@scripts/build.sh
 
 $(TARGETS):
 	@scripts/build.sh $@
@@ -72,30 +73,36 @@ deps:
 licence:
 	@scripts/check-licence.sh
 
+# The test stages: each runs its part of the CTest suite (cmake/tests.cmake)
+# over every build that is there; `make test` builds everything and runs the
+# whole suite at once.  One case: scripts/test.sh --no-build -L e2e -R hostile
 unit:
-	@scripts/build.sh --unit checked
-	@ctest --test-dir build/cmake-checked --output-on-failure -j $$(nproc)
+	@scripts/build.sh checked
+	@scripts/test.sh --no-build -L '^unit$$'
 
 selftest:
-	@python3 tests/e2e/selftest/selftest.py
+	@scripts/test.sh --no-build -R '^unit\.driver-selftest$$'
 
 e2e:
-	@scripts/e2e.sh
+	@scripts/test.sh --no-build -L '^e2e$$'
 
 # The unit tests and the conversations under AddressSanitizer,
 # LeakSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	@scripts/sanitize.sh
+	@scripts/build.sh asan
+	@scripts/test.sh --no-build -R '^sanitize\.asan\.'
 
 # The unit tests and the several-thread checks under ThreadSanitizer.
 tsan:
-	@scripts/tsan.sh
+	@scripts/build.sh tsan
+	@scripts/test.sh --no-build -R '^sanitize\.tsan\.'
 
 # Every input of the fuzz corpora once; `make fuzz` runs the fuzzer itself for
 # FUZZ_SECONDS.
 FUZZ_SECONDS ?= 600
 fuzz-replay:
-	@scripts/fuzz.sh replay
+	@scripts/build.sh fuzz
+	@scripts/test.sh --no-build -L '^fuzz$$'
 
 fuzz:
 	@scripts/fuzz.sh run $(FUZZ_SECONDS)
@@ -103,8 +110,7 @@ fuzz:
 # A few short games of the engine against itself with real clocks, on every
 # target; `make selfplay-long` plays a few dozen.
 selfplay:
-	@scripts/selfplay.sh quick
-	@node --test tests/ab/
+	@scripts/test.sh --no-build -L '^selfplay$$'
 
 selfplay-long:
 	@scripts/selfplay.sh long
@@ -112,36 +118,23 @@ selfplay-long:
 # The reference perft counts at every depth, on the release build only (the
 # other targets run the shallow ones among the conversations).
 perft-deep:
-	@PELLARK_E2E_CASES=tests/e2e/deep scripts/e2e.sh release
+	@scripts/test.sh --no-build -R '^perft\..*\.deep$$'
 
 # The full bench output on every target against tests/e2e/bench-expected.txt;
 # a missing or emptied file fails.
 check-bench:
-	@scripts/check-bench.sh --all
+	@scripts/test.sh --no-build -L '^bench$$'
 
-# The stages after the build all run even when one fails; the failed ones are
-# named at the end.
-TEST_STAGES := licence unit selftest e2e perft-deep check-bench sanitize tsan fuzz-replay selfplay
-# The release archives are the same bytes when built twice in two directories.
-TEST_STAGES += repro
 # The Windows programs under plain wine, their input on a Unix pipe.
-TEST_STAGES += wine-pipe
-
-test:
-	@scripts/install-deps.sh
-	@scripts/build.sh $(TARGETS)
-	@failed=; \
-	for stage in $(TEST_STAGES); do \
-	    $(MAKE) --no-print-directory $$stage || failed="$$failed $$stage"; \
-	done; \
-	if [ -n "$$failed" ]; then echo "make test: failed:$$failed"; exit 1; fi; \
-	echo "make test: all stages passed"
-
 .PHONY: wine-pipe
 wine-pipe:
-	@scripts/wine-pipe-test.sh
+	@scripts/test.sh --no-build -R 'wine-pipe$$'
 
-# Release archives and their qualification.
+# Everything: the installer, every build of the table, the whole suite.
+test:
+	@scripts/install-deps.sh
+	@scripts/test.sh
+
 .PHONY: dist qualify repro
 dist:
 	@scripts/dist.sh

@@ -2,5 +2,4 @@
 # ARM 64-bit Linux (aarch64): boards, and Android terminals.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(PELLARK_LINUX_TRIPLE aarch64-linux-gnu)
-set(PELLARK_LINUX_EMULATOR qemu-aarch64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-clang-cross.cmake)

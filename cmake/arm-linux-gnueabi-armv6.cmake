@@ -6,7 +6,6 @@
 # the VFP unit (softfp), which every ARMv6 board of that family has.
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(PELLARK_LINUX_TRIPLE arm-linux-gnueabi)
-set(PELLARK_LINUX_EMULATOR qemu-arm -cpu arm1176)
 set(CMAKE_C_FLAGS_INIT "-march=armv6 -mfpu=vfp -mfloat-abi=softfp")
 set(CMAKE_CXX_FLAGS_INIT "-march=armv6 -mfpu=vfp -mfloat-abi=softfp")
 include(${CMAKE_CURRENT_LIST_DIR}/linux-clang-cross.cmake)

@@ -3,5 +3,4 @@
 # VFPv3-D16 (clang's default for this target).
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(PELLARK_LINUX_TRIPLE arm-linux-gnueabihf)
-set(PELLARK_LINUX_EMULATOR qemu-arm)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-clang-cross.cmake)

@@ -8,6 +8,7 @@
 #       scripts/check-bench.sh --eol crlf wine build/win64/relay.exe build/win64/pellark.exe
 #   scripts/check-bench.sh --all [NAME...]              every target (scripts/targets.sh)
 #   scripts/check-bench.sh --update COMMAND...          write the expected file instead
+#   scripts/check-bench.sh --readme                     README's signature line only
 #
 # The engine's stdin is closed from the start, as when a script or CI system
 # runs `pellark bench </dev/null`: the benchmark must still run to its end,
@@ -63,6 +64,11 @@ readme_signature() {
 mkdir -p build/bench
 
 case "${1:-}" in
+--readme)
+    require_expected
+    readme_signature
+    exit
+    ;;
 --update)
     shift
     [ $# -gt 0 ] || { echo "usage: $0 --update COMMAND..." >&2; exit 2; }

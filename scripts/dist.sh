@@ -42,37 +42,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/targets.sh
 
-DIST_TARGETS="release arm armv6 arm64 win32 win64"
+# The released programs: the table's targets that name a platform.
+DIST_TARGETS=
+for t in $PELLARK_TARGETS; do
+    [ -z "${PELLARK_T_PLATFORM[$t]}" ] || DIST_TARGETS+="${DIST_TARGETS:+ }$t"
+done
 expected=tests/e2e/bench-expected.txt
 jobs=${PELLARK_JOBS:-4}
 
 
-platform_text() {
-    case "$1" in
-        release) echo "64-bit Linux (x86-64)" ;;
-        arm) echo "32-bit ARM Linux for ARMv7 and later (armhf), with consistency checks" ;;
-        armv6) echo "32-bit ARM Linux for ARMv6 and later, with consistency checks" ;;
-        arm64) echo "64-bit ARM Linux (aarch64)" ;;
-        win32) echo "32-bit Windows" ;;
-        win64) echo "64-bit Windows" ;;
-    esac
-}
-
-# What runs the target's program when the archives are made.
-runner_of() {
-    case "$1" in
-        arm) echo qemu-arm ;;
-        armv6) echo qemu-arm-cpu-arm1176 ;;
-        arm64) echo qemu-aarch64 ;;
-        win32|win64) echo wine ;;
-        *) echo native ;;
-    esac
-}
-
+# The table's facts (CMakePresets.json): the platform in words, how the
+# program was run for its bench line, the archive's name.
+platform_text() { echo "${PELLARK_T_PLATFORM_TEXT[$1]}"; }
+runner_of() { echo "${PELLARK_T_RUNNER[$1]}"; }
 archive_of() {  # archive_of TARGET VERSION
-    local ext=tar.gz
-    case "$1" in win*) ext=zip ;; esac
-    echo "pellark-$2-$(target_platform "$1").$ext"
+    echo "pellark-$2-$(target_platform "$1").${PELLARK_T_ARCHIVE_EXT[$1]}"
 }
 
 # The commit's time, or SOURCE_DATE_EPOCH when set; outside a git clone with
@@ -143,11 +127,9 @@ pack() {
     name=pellark-$version-$plat
     program=$dir/$(target_binary "$t")
     readme=$dir/build/dist-readme-$t.txt
-    local run=./pellark
-    case "$t" in win*) run=pellark.exe ;; esac
     # Lines marked {win} or {linux} are for that family's README only.
-    local mine=linux other=win
-    case "$t" in win*) mine=win other=linux ;; esac
+    local mine=${PELLARK_T_FAMILY[$t]} other=win run=./$(basename "$program")
+    [ "$mine" = linux ] || { other=linux run=$(basename "$program"); }
     sed -e "/^{$other}/d" -e "s/^{$mine}//" \
         -e "s|@VERSION@|$version|g" -e "s|@PLATFORM@|$(platform_text "$t")|g" \
         -e "s|@PROGRAM@|$(basename "$program")|g" -e "s|@ARCHIVE@|$(archive_of "$t" "$version")|g" \

@@ -8,6 +8,7 @@
 #   scripts/fuzz.sh replay                 build, then run every input of
 #                                          tests/fuzz/corpus/seed and
 #                                          tests/fuzz/corpus/regress once
+#   scripts/fuzz.sh replay-built           the same without building (CTest)
 #   scripts/fuzz.sh run [SECONDS [JOBS]]   build, then fuzz for SECONDS
 #                                          (default 600) with JOBS processes
 #                                          (default 1)
@@ -119,6 +120,7 @@ run() {
 case "$mode" in
     build) build ;;
     replay) build; replay ;;
+    replay-built) [ -x "$bin" ] || { echo "fuzz: $bin is not built" >&2; exit 2; }; replay ;;
     run) shift; build; run "$@" ;;
-    *) echo "usage: scripts/fuzz.sh build | replay | run [SECONDS [JOBS]]" >&2; exit 2 ;;
+    *) echo "usage: scripts/fuzz.sh build | replay | replay-built | run [SECONDS [JOBS]]" >&2; exit 2 ;;
 esac

@@ -90,7 +90,9 @@ if command -v wine >/dev/null 2>&1 && [ ! -f "$(wine_prefix)/system.reg" ]; then
     wineserver -w || true
 fi
 
-# What can be built and run now.
+# What can be built and run now (the target table needs python3, which may
+# have just been installed).
+. scripts/targets.sh
 fail=0
 for p in cmake g++ python3; do
     if ! present "$p"; then

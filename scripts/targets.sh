@@ -1,23 +1,19 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The build/run targets, shared by the build, test and bench scripts.
-# Source it from the repository root:  . scripts/targets.sh
+# The targets' facts for the shell scripts.  They come from the one table,
+# CMakePresets.json (scripts/targets.py reads it); nothing about a target is
+# written here.  Source it from the repository root:  . scripts/targets.sh
 #
-#   release  build/pellark              native x86-64, checks off; clang with link-time
-#                                       and profile-guided optimisation (trained by the build)
-#   checked  build/pellark-checked      native x86-64, checks on
-#   arm      build/arm/pellark          ARM 32-bit Linux (ARMv7), static, checks on, run by qemu-arm
-#   armv6    build/armv6/pellark        ARM 32-bit Linux for ARMv6 and later, static, checks on,
-#                                       run by qemu-arm as an ARM1176 (Raspberry Pi 1 and Zero)
-#   arm64    build/arm64/pellark        ARM 64-bit Linux, static, checks off, run by qemu-aarch64
-#   win32    build/win32/pellark.exe    32-bit Windows, checks off, run by wine behind the relay
-#   win64    build/win64/pellark.exe    64-bit Windows, checks off, run by wine behind the relay
-
-PELLARK_TARGETS="release checked arm armv6 arm64 win32 win64"
-#
-# Instrumented variants, built by scripts/build.sh but not targets of their own:
-#   asan     build/asan/pellark, build/asan/unit_tests   AddressSanitizer + UBSan, checks on
-#   tsan     build/tsan/pellark, build/tsan/unit_tests   ThreadSanitizer (clang), checks on
-#   fuzz     build/fuzz/fuzz_commands                    libFuzzer harness (clang), same sanitizers
+# PELLARK_TARGETS holds the programs that are built, tested and released
+# (`python3 scripts/targets.py list` and the presets' display names say what
+# each one is); PELLARK_VARIANTS the instrumented builds of the tests (asan,
+# tsan, fuzz); PELLARK_BUILDS every build, the profile's training run first.
+# Without python3 (a fresh machine before scripts/install-deps.sh) the lists
+# are empty; source this file again after installing.
+if command -v python3 >/dev/null 2>&1; then
+    eval "$(python3 scripts/targets.py shell)"
+else
+    PELLARK_TARGETS= PELLARK_VARIANTS= PELLARK_BUILDS=
+fi
 
 # Every wine run is silent and never offers to install Mono or Gecko.
 export WINEDEBUG=-all
@@ -32,91 +28,40 @@ wine_prefix() { printf '%s\n' "${WINEPREFIX:-$HOME/.wine}"; }
 
 # target_binary NAME: the program file the target produces.
 target_binary() {
-    case "$1" in
-        release) echo build/pellark ;;
-        checked) echo build/pellark-checked ;;
-        arm) echo build/arm/pellark ;;
-        armv6) echo build/armv6/pellark ;;
-        arm64) echo build/arm64/pellark ;;
-        win32) echo build/win32/pellark.exe ;;
-        win64) echo build/win64/pellark.exe ;;
-        asan) echo build/asan/pellark ;;
-        tsan) echo build/tsan/pellark ;;
-        fuzz) echo build/fuzz/fuzz_commands ;;
-        *) echo "unknown target: $1" >&2; return 2 ;;
-    esac
+    [ -n "${PELLARK_T_KIND[$1]+set}" ] || { echo "unknown target: $1" >&2; return 2; }
+    echo "${PELLARK_T_PROGRAM[$1]}"
 }
 
 # target_platform NAME: the platform a release archive names, for the targets
 # that are released.
 target_platform() {
-    case "$1" in
-        release) echo linux-x86-64 ;;
-        arm) echo linux-armhf ;;
-        armv6) echo linux-armv6 ;;
-        arm64) echo linux-arm64 ;;
-        win32) echo windows-x86 ;;
-        win64) echo windows-x86-64 ;;
-        *) echo "no release archive for target $1" >&2; return 2 ;;
-    esac
+    [ -n "${PELLARK_T_KIND[$1]+set}" ] || { echo "unknown target: $1" >&2; return 2; }
+    [ -n "${PELLARK_T_PLATFORM[$1]}" ] || { echo "no release archive for target $1" >&2; return 2; }
+    echo "${PELLARK_T_PLATFORM[$1]}"
 }
 
 # target_command NAME: the command line that starts the program (words on one line).
 target_command() {
-    case "$1" in
-        release|checked) target_binary "$1" ;;
-        arm) echo "qemu-arm $(target_binary arm)" ;;
-        armv6) echo "qemu-arm -cpu arm1176 $(target_binary armv6)" ;;
-        arm64) echo "qemu-aarch64 $(target_binary arm64)" ;;
-        win32|win64) echo "wine build/$1/relay.exe $(target_binary "$1")" ;;
-        *) echo "unknown target: $1" >&2; return 2 ;;
-    esac
+    [ -n "${PELLARK_T_KIND[$1]+set}" ] || { echo "unknown target: $1" >&2; return 2; }
+    echo "${PELLARK_T_COMMAND[$1]}"
 }
 
 # target_eol NAME: the line ending the program prints, lf or crlf.
 target_eol() {
-    case "$1" in
-        win32|win64) echo crlf ;;
-        *) echo lf ;;
-    esac
-}
-
-# target_compiler NAME: the compiler the target's build needs.
-target_compiler() {
-    case "$1" in
-        checked|asan) echo g++ ;;
-        release|fuzz|tsan|arm|armv6|arm64|win32|win64) echo clang++ ;;
-    esac
-}
-
-# target_runtime NAME: a program of the package whose headers and libraries
-# the target's clang build links with, if any.
-target_runtime() {
-    case "$1" in
-        arm) echo arm-linux-gnueabihf-g++ ;;
-        armv6) echo arm-linux-gnueabi-g++ ;;
-        arm64) echo aarch64-linux-gnu-g++ ;;
-        win32) echo i686-w64-mingw32-g++ ;;
-        win64) echo x86_64-w64-mingw32-g++ ;;
-    esac
+    [ -n "${PELLARK_T_KIND[$1]+set}" ] || { echo "unknown target: $1" >&2; return 2; }
+    echo "${PELLARK_T_EOL[$1]}"
 }
 
 # build_missing NAME: prints why NAME cannot be built here; prints nothing if it can.
 build_missing() {
-    local cc
-    cc=$(target_compiler "$1")
+    [ -n "${PELLARK_T_KIND[$1]+set}" ] || { echo "unknown target: $1" >&2; return 2; }
     command -v cmake >/dev/null 2>&1 || { echo "cmake not found"; return; }
-    command -v "$cc" >/dev/null 2>&1 || { echo "$cc not found"; return; }
-    local runtime tool tools=()
-    runtime=$(target_runtime "$1")
-    if [ -n "$runtime" ]; then
-        command -v "$runtime" >/dev/null 2>&1 || { echo "$runtime not found"; return; }
-    fi
-    case "$1" in
-        release|arm|armv6|arm64|win32|win64) tools=(ld.lld llvm-profdata) ;;
-    esac
-    for tool in "${tools[@]}"; do
-        clang_tool "$tool" || { echo "$tool not found"; return; }
+    local tool
+    for tool in ${PELLARK_T_NEEDS[$1]}; do
+        case "$tool" in
+            ld.lld|llvm-profdata) clang_tool "$tool" || { echo "$tool not found"; return; } ;;
+            *) command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found"; return; } ;;
+        esac
     done
 }
 
@@ -131,16 +76,15 @@ clang_tool() {
 
 # run_missing NAME: prints why NAME cannot be run here; prints nothing if it can.
 run_missing() {
-    case "$1" in
-        arm|armv6)
-            command -v qemu-arm >/dev/null 2>&1 || echo "qemu-arm not found (package qemu-user)"
-            ;;
-        arm64)
-            command -v qemu-aarch64 >/dev/null 2>&1 || echo "qemu-aarch64 not found (package qemu-user)"
-            ;;
-        win32|win64)
+    [ -n "${PELLARK_T_KIND[$1]+set}" ] || { echo "unknown target: $1" >&2; return 2; }
+    local emulator
+    read -r emulator _ <<<"${PELLARK_T_EMULATOR[$1]}"
+    case "$emulator" in
+        "") ;;
+        qemu-*) command -v "$emulator" >/dev/null 2>&1 || echo "$emulator not found (package qemu-user)" ;;
+        wine)
             local loader=/usr/lib/wine/wine64 pkg=wine64
-            [ "$1" = win32 ] && loader=/usr/lib/wine/wine pkg=wine32:i386
+            [ "${PELLARK_T_PLATFORM[$1]}" = windows-x86 ] && loader=/usr/lib/wine/wine pkg=wine32:i386
             if ! command -v wine >/dev/null 2>&1; then
                 echo "wine not found (package wine)"
             elif [ -e /usr/lib/wine ] && [ ! -x "$loader" ]; then
@@ -149,6 +93,7 @@ run_missing() {
                 echo "no wine prefix at $(wine_prefix) (scripts/install-deps.sh creates it)"
             fi
             ;;
+        *) command -v "$emulator" >/dev/null 2>&1 || echo "$emulator not found" ;;
     esac
 }
 

@@ -37,6 +37,7 @@ namespace {
 // thread touches nothing of the C runtime, so CreateThread is safe for it.
 struct StdinReader {
     HANDLE handle = nullptr;
+    HANDLE thread = nullptr;
     HANDLE filled = nullptr;  // set by the thread once `ready` is true
     HANDLE taken = nullptr;   // set by the engine once `ready` is false again
     // The chunk chunk[begin, end) waits for the engine; begin == end with
@@ -78,12 +79,9 @@ bool start_reader(HANDLE handle)
         return false;
     // ReadFile needs little stack: without a size the thread would reserve
     // as much as the search's, which a 32-bit process can ill spare.
-    HANDLE thread = CreateThread(nullptr, 256 * 1024, read_stdin_thread, nullptr,
+    Reader.thread = CreateThread(nullptr, 256 * 1024, read_stdin_thread, nullptr,
                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (!thread)
-        return false;
-    CloseHandle(thread);
-    return true;
+    return Reader.thread != nullptr;
 }
 
 }  // namespace
@@ -97,6 +95,14 @@ int platform_read_stdin(char* buf, int size)
     while (!Reader.ready.load(std::memory_order_acquire))
         WaitForSingleObject(Reader.filled, INFINITE);
     const DWORD n = std::min(DWORD(size), Reader.end - Reader.begin);
+    // At the end of input the thread is about to return: let it, so that the
+    // engine never exits with it still alive, which wine may answer by
+    // killing the whole process (exit status SIGKILL instead of 0).
+    if (!n && Reader.thread) {
+        WaitForSingleObject(Reader.thread, 2000);
+        CloseHandle(Reader.thread);
+        Reader.thread = nullptr;
+    }
     std::memcpy(buf, Reader.chunk + Reader.begin, n);
     Reader.begin += n;
     if (n && Reader.begin == Reader.end) {

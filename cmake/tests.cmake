@@ -1,0 +1,138 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The tests of one build, for CTest.  Every preset of CMakePresets.json names
+# its build in PELLARK_TARGET; the tests run the program as the preset's
+# emulator (CMAKE_CROSSCOMPILING_EMULATOR) runs it.  Labels:
+#   unit      the GoogleTest programs and the test tools' own tests
+#   e2e       every conversation of tests/e2e/cases, and the several-thread checks
+#   bench     the whole bench output against tests/e2e/bench-expected.txt
+#   perft     the perft conversations, and the deep reference counts (release)
+#   selfplay  games against itself with real clocks (run alone: they keep time)
+#   repro     the release archives built twice, byte for byte
+#   sanitize  AddressSanitizer/UBSan and ThreadSanitizer builds
+#   fuzz      every input of the fuzz corpora
+#   lint      the licence lines
+# `make test` runs every build's tests at once (ctest --test-dir build);
+# `ctest --test-dir build -L e2e -R hostile` one case on every target.
+enable_testing()
+set(root "${CMAKE_SOURCE_DIR}")
+set(name "${PELLARK_TARGET}")
+set(python python3)
+file(GLOB cases CONFIGURE_DEPENDS "${root}/tests/e2e/cases/*.txt")
+
+# How the tests start the program: the emulator, the relay that gives a
+# Windows program under wine a console-like input, then the program.
+set(eol lf)
+set(run ${CMAKE_CROSSCOMPILING_EMULATOR})
+if(PELLARK_RELAY)
+    set(eol crlf)
+    list(APPEND run "$<TARGET_FILE:relay>")
+endif()
+list(APPEND run "$<TARGET_FILE:pellark>")
+set(env "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=")
+
+# A runner that is not installed: the tests say so and are skipped (exit 77),
+# or fail when CI=true, where nothing may be skipped.
+set(missing "")
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 emulator)
+    find_program(PELLARK_EMULATOR_PATH_${emulator} ${emulator})
+    if(NOT PELLARK_EMULATOR_PATH_${emulator})
+        set(missing "${emulator} not found: scripts/install-deps.sh (as root) installs it")
+    endif()
+endif()
+
+# pellark_test(NAME LABELS PROCESSORS COMMAND...): one test run from the
+# tree's root.
+function(pellark_test test labels processors)
+    if(missing)
+        add_test(NAME ${test} COMMAND sh -c "echo 'SKIP ${test}: ${missing}'; [ \"$CI\" = true ] && exit 1; exit 77")
+        set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE 77 LABELS "${labels}")
+        return()
+    endif()
+    add_test(NAME ${test} COMMAND ${ARGN})
+    set_tests_properties(${test} PROPERTIES LABELS "${labels}" PROCESSORS ${processors}
+        WORKING_DIRECTORY "${root}" ENVIRONMENT "${env}" TIMEOUT 1200)
+    if(emulator STREQUAL "wine")
+        set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine)
+    endif()
+endfunction()
+
+if(emulator STREQUAL "wine" AND NOT missing)
+    # Wine once before the real runs: a prefix update after a wine upgrade
+    # (announced on stderr) happens here and not inside a conversation.
+    add_test(NAME e2e.${name}.wine-start COMMAND sh -c "wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true")
+    set_tests_properties(e2e.${name}.wine-start PROPERTIES FIXTURES_SETUP wine LABELS e2e ENVIRONMENT "${env}")
+endif()
+
+# The conversations, the several-thread checks and the bench signature, on
+# every program that is built for users.
+function(pellark_program_tests)
+    foreach(case IN LISTS cases)
+        get_filename_component(stem "${case}" NAME_WE)
+        set(labels e2e)
+        if(stem MATCHES "^perft")
+            list(APPEND labels perft)
+        endif()
+        pellark_test(e2e.${name}.${stem} "${labels}" 1
+            ${python} tests/e2e/driver.py --name ${name} --eol ${eol} "${case}" -- ${run})
+    endforeach()
+    pellark_test(e2e.${name}.threads e2e 4
+        ${python} tests/e2e/search_check.py --name ${name}-threads --eol ${eol} --timeout 300 -- ${run})
+    pellark_test(bench.${name} bench 1 scripts/check-bench.sh --eol ${eol} --name ${name} ${run})
+    if(PELLARK_RELAY)
+        # Plain wine, without the relay: the input is a Unix pipe.
+        pellark_test(e2e.${name}.wine-pipe e2e 1
+            ${python} tests/e2e/driver.py --name ${name}-pipe --eol crlf
+            tests/e2e/cases/search-input.txt tests/e2e/cases/go.txt tests/e2e/cases/hostile.txt
+            -- ${CMAKE_CROSSCOMPILING_EMULATOR} "$<TARGET_FILE:pellark>")
+    endif()
+    if(PELLARK_DEEP_PERFT)
+        pellark_test(perft.${name}.deep perft 1
+            ${python} tests/e2e/driver.py --name ${name}-deep --eol ${eol} tests/e2e/deep -- ${run})
+    endif()
+    if(PELLARK_SELFPLAY)
+        # Real clocks: alone on the machine.
+        pellark_test(selfplay.${name} selfplay 1 scripts/selfplay.sh quick ${name})
+        set_tests_properties(selfplay.${name} PROPERTIES RUN_SERIAL ON)
+    endif()
+endfunction()
+
+set(asan_env
+    "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:allocator_may_return_null=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:exitcode=86"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "LSAN_OPTIONS=exitcode=87")
+set(tsan_env "TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1")
+
+if(PELLARK_VARIANT STREQUAL "asan" OR PELLARK_VARIANT STREQUAL "tsan")
+    # Every sanitizer error halts the program with a non-zero status, and the
+    # driver fails on any line the engine prints on stderr.
+    set(env ${${PELLARK_VARIANT}_env})
+    pellark_test(sanitize.${name}.unit sanitize 1 "$<TARGET_FILE:pellark_unit>" --gtest_brief=1)
+    if(PELLARK_VARIANT STREQUAL "asan")
+        # allocator_may_return_null: the engine asks for tables it may not
+        # get (huge Hash values) and must cope with a refusal.
+        foreach(case IN LISTS cases)
+            get_filename_component(stem "${case}" NAME_WE)
+            pellark_test(sanitize.${name}.${stem} sanitize 1
+                ${python} tests/e2e/driver.py --name ${name} --eol lf --timeout 300 "${case}" -- ${run})
+        endforeach()
+    else()
+        pellark_test(sanitize.${name}.threads sanitize 4
+            ${python} tests/e2e/search_check.py --name ${name} --threads 4 --timeout 300 -- ${run})
+    endif()
+elseif(PELLARK_VARIANT STREQUAL "fuzz")
+    set(env "PELLARK_JOBS=4")
+    pellark_test(fuzz.replay fuzz 4 scripts/fuzz.sh replay-built)
+elseif(NOT PELLARK_VARIANT)
+    pellark_program_tests()
+endif()
+
+# The tests of the whole tree, once (in the checked build).
+if(PELLARK_SUITE_TESTS)
+    pellark_test(lint.licence lint 1 scripts/check-licence.sh)
+    pellark_test(bench.readme bench 1 scripts/check-bench.sh --readme)
+    pellark_test(unit.driver-selftest unit 1 ${python} tests/e2e/selftest/selftest.py)
+    pellark_test(unit.ab-stats unit 1 node --test tests/ab/)
+    pellark_test(repro repro 8 scripts/dist.sh check-repro)
+    # The longest test first, so that the rest runs beside it.
+    set_tests_properties(repro PROPERTIES COST 1000 ENVIRONMENT "PELLARK_JOBS=8")
+endif()

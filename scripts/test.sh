@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Every build's tests at once: builds every target and variant of the table
+# (CMakePresets.json), then one CTest run over all their build directories,
+# side by side, with one summary; a failing test's output is shown.
+#
+#   scripts/test.sh [--no-build] [CTEST ARGUMENTS...]
+#   e.g. scripts/test.sh --no-build -L e2e -R hostile
+#
+# The build directories' tests are gathered in build/CTestTestfile.cmake, so
+# `ctest --test-dir build ...` works as well once this has run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/targets.sh
+
+if [ "${1:-}" = --no-build ]; then
+    shift
+else
+    scripts/build.sh $PELLARK_TARGETS $PELLARK_VARIANTS
+fi
+mkdir -p build
+{
+    echo "# Written by scripts/test.sh: the tests of every build directory."
+    for b in $PELLARK_BUILDS; do
+        if [ "${PELLARK_T_KIND[$b]}" != internal ] && [ -f "build/cmake-$b/CTestTestfile.cmake" ]; then
+            echo "subdirs(\"cmake-$b\")"
+        fi
+    done
+} >build/CTestTestfile.cmake
+exec ctest --test-dir build --output-on-failure --no-tests=error -j "${PELLARK_TEST_JOBS:-$(nproc)}" "$@"
