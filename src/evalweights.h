@@ -85,9 +85,9 @@ inline constexpr Eval UnstoppablePasserPerStep = {0, 100};
 inline constexpr Eval FreePasser = {10, 20};
 
 // ---------------------------------------------------------------------------
-// Loose pieces: attacked and not defended (pieces also when a pawn attacks
-// them or none defends them), each costing a share of its value and a fixed
-// part.
+// Loose men, each costing a share of its value and a fixed part: pawns
+// attacked and undefended, pieces attacked and not defended by a pawn (or
+// attacked by one).
 
 inline constexpr int LooseValueShare = 32;  // the share is 1 / LooseValueShare
 inline constexpr Eval LoosePiece = {5, 10};
