@@ -5,12 +5,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "evalweights.h"
+
 namespace {
 
-constexpr int MobilityWeight[2][6] = {{0, 4, 5, 2, 1, 0}, {0, 4, 5, 4, 2, 0}};
-constexpr int PasserBonus[8] = {0, 5, 10, 30, 50, 75, 105, 0};
 constexpr float PhaseScale = 8480;
-constexpr int BishopPair = 50;
 
 LargePageSpace CacheSpace;
 
@@ -22,6 +21,13 @@ inline PawnEntry* pawn_entry(EvalCaches* caches, std::uint64_t kpkey)
 
 // Every accumulation is a 16-bit addition.
 inline void add(std::int16_t& acc, int v) { acc = std::int16_t(acc + v); }
+
+// A weight to both phases of a side.
+inline void add(EvalTerms* e, int us, Eval w)
+{
+    add(e->op[us], w.op);
+    add(e->eg[us], w.eg);
+}
 
 ALWAYS_INLINE bool drawish_material(const Board* B)
 {
@@ -58,10 +64,8 @@ ALWAYS_INLINE void eval_material(const Board* B, EvalTerms* e)
     for (int c = White; c <= Black; ++c) {
         add(e->op[c], std::int16_t(B->st->psq[c].op));
         add(e->eg[c], std::int16_t(B->st->psq[c].eg));
-        if (count_bit(B->b[c][Bishop]) >= 2) {
-            add(e->op[c], BishopPair);
-            add(e->eg[c], BishopPair);
-        }
+        if (count_bit(B->b[c][Bishop]) >= 2)
+            add(e, c, BishopPair);
     }
 }
 
@@ -80,7 +84,7 @@ struct Mobility {
     // A slider's attacks along one kind of line, as mobility sees them.
     ALWAYS_INLINE void add_slider(int piece, int line, Bitboard attacks)
     {
-        const int n = count_bit_max15(attacks & area) - (line == Rook ? 5 : 4);
+        const int n = count_bit_max15(attacks & area) - (line == Rook ? LineMobilityPar : DiagonalMobilityPar);
         if (piece == Queen)
             (line == Rook ? queen_lines : queen_diagonals) += n;
         else
@@ -89,12 +93,11 @@ struct Mobility {
 
     ALWAYS_INLINE void add_to(EvalTerms* e, int us) const
     {
-        for (int phase = Opening; phase <= Endgame; ++phase) {
-            const int(&w)[6] = MobilityWeight[phase];
-            const int sum = w[Knight] * knights + w[Rook] * rooks + w[Bishop] * bishops
-                + w[Queen] * (queen_lines + queen_diagonals);
-            add(phase == Opening ? e->op[us] : e->eg[us], sum);
-        }
+        const int queens = queen_lines + queen_diagonals;
+        add(e->op[us], KnightMobility.op * knights + RookMobility.op * rooks + BishopMobility.op * bishops
+                           + QueenMobility.op * queens);
+        add(e->eg[us], KnightMobility.eg * knights + RookMobility.eg * rooks + BishopMobility.eg * bishops
+                           + QueenMobility.eg * queens);
     }
 };
 
@@ -109,7 +112,7 @@ ALWAYS_INLINE Bitboard mobility_attacks(const Board* B, int us, int line, int sq
 ALWAYS_INLINE void count_knights(const Board* B, int us, Mobility* m)
 {
     for (Bitboard s = B->b[us][Knight]; s;)
-        m->knights += count_bit_max15(KnightAttacks[pop_bit(s)] & m->area) - 3;
+        m->knights += count_bit_max15(KnightAttacks[pop_bit(s)] & m->area) - KnightMobilityPar;
 }
 
 ALWAYS_INLINE void side_mobility(const Board* B, int us, EvalTerms* e)
@@ -145,7 +148,7 @@ ALWAYS_INLINE void attacks_and_mobility(const Board* B, int us, EvalTerms* e)
         [&](int piece, int line, int sq, Bitboard attacks) {
             m.add_slider(piece, line, (attacks & B->b[us][line]) ? mobility_attacks(B, us, line, sq) : attacks);
         },
-        [&](Bitboard attacks) { m.knights += count_bit_max15(attacks & m.area) - 3; });
+        [&](Bitboard attacks) { m.knights += count_bit_max15(attacks & m.area) - KnightMobilityPar; });
     m.add_to(e, us);
 }
 
@@ -170,16 +173,16 @@ ALWAYS_INLINE void eval_rooks(const Board* B, EvalTerms* e)
             const Bitboard f = FileBB[file(pop_bit(b))];
             if (B->b[us][Pawn] & f)
                 continue;
-            const bool half_open = B->b[them][Pawn] & f;
-            op += half_open ? 8 : 16;
-            eg += half_open ? 4 : 8;
+            const Eval w = (B->b[them][Pawn] & f) ? RookHalfOpenFile : RookOpenFile;
+            op += w.op;
+            eg += w.eg;
         }
 
         const Bitboard r7 = InitialRankBB[them], r8 = PromotionRankBB[us];
         if ((get_RQ(B, us) & r7) && ((B->b[them][King] & r8) || (B->b[them][Pawn] & r7))) {
             const int rooks = count_bit(B->b[us][Rook] & r7), queens = count_bit(B->b[us][Queen] & r7);
-            op += 20 * rooks + 10 * queens;
-            eg += 40 * rooks + 20 * queens;
+            op += RookOnSeventh.op * rooks + QueenOnSeventh.op * queens;
+            eg += RookOnSeventh.eg * rooks + QueenOnSeventh.eg * queens;
         }
         add(e->op[us], op);
         add(e->eg[us], eg);
@@ -205,30 +208,24 @@ ALWAYS_INLINE void pawn_structure(const Board* B, PawnEntry* entry)
                 && !(adjacent & InFrontBB[them][r]) && !(theirs & PawnAttacks[us][sq])
                 && (theirs & PawnAttacks[us][pawn_push(us, sq)]);
 
-            if (doubled) {
-                add(e->op[us], -10);
-                add(e->eg[us], -20);
-            }
-            if (isolated) {
-                add(e->op[us], open ? -20 : -10);
-                add(e->eg[us], -20);
-            }
-            if (backward) {
-                add(e->op[us], open ? -16 : -8);
-                add(e->eg[us], -10);
-            }
+            if (doubled)
+                add(e, us, DoubledPawn);
+            if (isolated)
+                add(e, us, open ? IsolatedOpenPawn : IsolatedPawn);
+            if (backward)
+                add(e, us, open ? BackwardOpenPawn : BackwardPawn);
             if (supported)
-                add(e->op[us], 5);
+                add(e, us, SupportedPawn);
 
             if (passed) {
                 entry->passed |= SquareBB[sq];
-                const int rel = us == White ? r : 7 - r;
-                const int adj = supported ? rel : rel - 1;
-                add(e->op[us], PasserBonus[adj] / 2);
+                const int relative_rank = us == White ? r : 7 - r;
+                const int adj = supported ? relative_rank : relative_rank - 1;
+                add(e->op[us], PassedPawnBonus[adj].op);
                 const int d_us = king_dist(sq, B->king_pos[us]), d_them = king_dist(sq, B->king_pos[them]);
                 int i = d_us > d_them ? adj - (d_us - d_them) : adj;
                 i = i < 0 ? 0 : i > 7 ? 7 : i;
-                add(e->eg[us], PasserBonus[i]);
+                add(e->eg[us], PassedPawnBonus[i].eg);
             }
         }
     }
@@ -261,24 +258,22 @@ ALWAYS_INLINE void eval_pawns(const Board* B, EvalTerms* e, EvalCaches* caches)
             const int d_p = king_dist(sq, promo);
             const int d_k = king_dist(B->king_pos[them], promo) - (B->turn == them ? 1 : 0);
             if (d_p < d_k)
-                add(e->eg[us], 1000 - 100 * d_p);
-        } else if (!(InFrontBB[us][rank(sq)] & B->st->occ)) {
-            add(e->op[us], 10);
-            add(e->eg[us], 20);
-        }
+                add(e, us, {UnstoppablePasser.op - UnstoppablePasserPerStep.op * d_p,
+                            UnstoppablePasser.eg - UnstoppablePasserPerStep.eg * d_p});
+        } else if (!(InFrontBB[us][rank(sq)] & B->st->occ))
+            add(e, us, FreePasser);
     }
 }
 
-// What a loose piece or pawn costs: a thirty-second of its value and a fixed
-// part, by phase.
+// What a loose piece or pawn costs, by phase.
 struct LooseCost {
     int op[7], eg[7];
 };
 constexpr LooseCost Loose = [] {
     LooseCost c{};
     for (int p = Pawn; p <= NoPiece; ++p) {
-        c.op[p] = Material[Opening][p] / 32 + 5;
-        c.eg[p] = Material[Endgame][p] / 32 + 10;
+        c.op[p] = Material[Opening][p] / LooseValueShare + LoosePiece.op;
+        c.eg[p] = Material[Endgame][p] / LooseValueShare + LoosePiece.eg;
     }
     return c;
 }();
@@ -317,7 +312,7 @@ ALWAYS_INLINE int king_attack_weight(const Board* B, int us, int& count)
         const int sq = pop_bit(s);
         const int n = count_bit(B->b[them][Knight] & KnightAttacks[sq]);
         if (n > 0) {
-            weight += 2 * n;
+            weight += KnightAttackWeight * n;
             count += n - ((defended & SquareBB[sq]) ? 1 : 0);
         }
     }
@@ -325,7 +320,7 @@ ALWAYS_INLINE int king_attack_weight(const Board* B, int us, int& count)
         const int sq = pop_bit(s);
         const int n = count_bit(their_rq & RookRays[sq] & rook_attack(sq, st->occ & ~their_rq));
         if (n > 0) {
-            weight += 3 * n;
+            weight += LineAttackWeight * n;
             count += n - ((defended & SquareBB[sq]) ? 1 : 0);
         }
     }
@@ -333,13 +328,13 @@ ALWAYS_INLINE int king_attack_weight(const Board* B, int us, int& count)
         const int sq = pop_bit(s);
         const int n = count_bit(their_bq & BishopRays[sq] & bishop_attack(sq, st->occ & ~their_bq));
         if (n > 0) {
-            weight += 2 * n;
+            weight += DiagonalAttackWeight * n;
             count += n - ((defended & SquareBB[sq]) ? 1 : 0);
         }
     }
     for (Bitboard s = B->b[them][Pawn] & KingStormBB[us][ksq]; s;) {
         const int n = count_bit(zone & PawnAttacks[them][pop_bit(s)]);
-        weight += n;
+        weight += PawnStormWeight * n;
         count += n;
     }
     return weight;
@@ -355,7 +350,8 @@ ALWAYS_INLINE void eval_safety(const Board* B, EvalTerms* e)
         const int d1 = king_dist(ksq, home1), d2 = king_dist(ksq, home2);
         count += d1 < d2 ? d1 : d2;
         const int shelter = count_bit(B->b[us][Pawn] & KingShieldBB[us][ksq]);
-        add(e->op[us], -((count + 3 - shelter) * (weight + 9 - 3 * shelter)));
+        add(e->op[us], -((count + KingDangerCountBase - ShelterPawnCount * shelter)
+                         * (weight + KingDangerWeightBase - ShelterPawnWeight * shelter)));
     }
 }
 

@@ -1,13 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "movesort.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "search.h"
 
-static constexpr int TTMoveScore = 65534000;
-static constexpr int LvaValue[6] = {4, 3, 3, 2, 1, 5};
-static constexpr int VictimValue[7] = {1, 2, 2, 3, 4, 0, 0};
+// The score bands of a full list, from the top: the table's move; captures
+// and promotions by exchange value, a pawn's gain scoring CaptureScale; the
+// two killers; the other quiet moves by history, within +-HistoryMax.  A
+// quiet move whose history reached the bound passes the killers; an even
+// exchange scores 0, among the quiet moves; a losing one below them.
+constexpr int HistoryMax = 2000;
+constexpr int KillerScore1 = HistoryMax - 1;
+constexpr int KillerScore2 = KillerScore1 - 1;
+constexpr int CaptureScale = HistoryMax;
+// Above the capture score of any exchange value a score of 16 bits can hold.
+constexpr int TTMoveScore = INF * CaptureScale;
+
+static_assert(KillerScore2 < KillerScore1 && KillerScore1 < HistoryMax, "the killers sit at the top of the history");
+static_assert(CaptureScale > KillerScore1, "winning a pawn beats the killers");
+static_assert(std::int64_t(INF) * CaptureScale / PawnValue < TTMoveScore, "no capture reaches the table's move");
+static_assert(TTMoveScore == 65534000);
+
+// Captures-only lists (the quiescence search outside check): the most valuable
+// victim first, a promotion counting as a victim, then the least valuable
+// attacker.
+constexpr int LvaValue[6] = {4, 3, 3, 2, 1, 5};
+constexpr int VictimValue[7] = {1, 2, 2, 3, 4, 0, 0};
+constexpr int VictimScale = 8;
+static_assert([] {
+    int low = LvaValue[0], high = LvaValue[0];
+    for (int v : LvaValue) {
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+    }
+    return VictimScale > high - low;
+}(), "a better victim beats every order of attackers");
 
 static move* generate(const Board* B, move* list, int mode)
 {
@@ -45,14 +74,14 @@ void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si,
         if (move_equal(m, si->tt_move))
             score = TTMoveScore;
         else if (!is_cop(m))
-            score = move_equal(m, si->killer[0]) ? 1999
-                : move_equal(m, si->killer[1])   ? 1998
+            score = move_equal(m, si->killer[0]) ? KillerScore1
+                : move_equal(m, si->killer[1])   ? KillerScore2
                                                  : get_history(history, B, m);
         else if (lva_order)
-            score = LvaValue[m.piece] + 8 * (VictimValue[m.capture] + VictimValue[m.promotion]);
+            score = LvaValue[m.piece] + VictimScale * (VictimValue[m.capture] + VictimValue[m.promotion]);
         else {
             see = see_move(B, m);
-            score = see * 2000 / PawnValue;
+            score = see * CaptureScale / PawnValue;
         }
         msl_set(msl, i, m, score);
         msl->see[i] = see;
@@ -92,7 +121,7 @@ void history_update(HistoryTable* history, const Board* B, move m, int bonus)
     assert(!is_cop(m));
     int& h = history->score[B->turn][history_index(m)];
     h += bonus;
-    h = h > 2000 ? 2000 : h < -2000 ? -2000 : h;
+    h = h > HistoryMax ? HistoryMax : h < -HistoryMax ? -HistoryMax : h;
 }
 
 void update_killers(SearchInfo* si, move m)

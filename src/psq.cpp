@@ -1,43 +1,79 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "psq.h"
 
+#include "evalweights.h"
+
 bool PSQInitialized = false;
 
 int PsqTable[2][6][64];
 Eval PsqPair[2][6][64];
 
-static constexpr int Center[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
-static constexpr int KnightRank[8] = {-2, -1, 0, 1, 2, 3, 2, 1};
-static constexpr int KingFile[8] = {3, 4, 2, 0, 0, 2, 4, 3};
-static constexpr int KingRank[8] = {1, 0, -2, -3, -4, -5, -6, -7};
+namespace {
 
-static Eval psq_bonus(int piece, int t)
+constexpr bool centre_is_symmetric()
 {
-    const int r = t >> 3, f = t & 7, c = Center[r] + Center[f];
+    for (int i = 0; i < 8; ++i)
+        if (Centre[i] != Centre[7 - i])
+            return false;
+    return true;
+}
+static_assert(centre_is_symmetric(), "centrality reads the same from either side");
+
+constexpr bool on_long_diagonal(int relative_rank, int f)
+{
+    return relative_rank == f || relative_rank + f == 7;
+}
+
+// The shape's part of a piece's value, on a square seen from its own side:
+// rank 0 is that side's first rank, squares are named as White sees them.
+Eval psq_bonus(int piece, int relative_rank, int f)
+{
+    const int sq = square(relative_rank, f);
+    const int c = Centre[relative_rank] + Centre[f];
     switch (piece) {
-    case Pawn:
-        return {5 * Center[f] + ((t == 19 || t == 20 || t == 35 || t == 36) ? 10 : 0)
-                    + ((t == 27 || t == 28) ? 20 : 0),
-                0};
-    case Knight:
-        return {5 * c + 5 * KnightRank[r] - ((t == 56 || t == 63) ? 100 : 0), 5 * c};
-    case Bishop:
-        return {2 * c + ((r == f || r + f == 7) ? 4 : 0) - (r == 0 ? 10 : 0), 3 * c};
+    case Pawn: {
+        const bool centre = sq == D4 || sq == E4 || sq == D6 || sq == E6;
+        const bool big_centre = sq == D5 || sq == E5;
+        return {PawnFileCentre.op * Centre[f] + (centre ? PawnCentreSquare.op : 0)
+                    + (big_centre ? PawnBigCentreSquare.op : 0),
+                PawnFileCentre.eg * Centre[f] + (centre ? PawnCentreSquare.eg : 0)
+                    + (big_centre ? PawnBigCentreSquare.eg : 0)};
+    }
+    case Knight: {
+        const bool corner = sq == A1 || sq == H1;
+        return {KnightCentre.op * c + KnightRank.op * KnightRankShape[relative_rank]
+                    + (corner ? KnightOwnCorner.op : 0),
+                KnightCentre.eg * c + KnightRank.eg * KnightRankShape[relative_rank]
+                    + (corner ? KnightOwnCorner.eg : 0)};
+    }
+    case Bishop: {
+        const bool diagonal = on_long_diagonal(relative_rank, f), far = relative_rank == 7;
+        return {BishopCentre.op * c + (diagonal ? BishopLongDiagonal.op : 0) + (far ? BishopFarRank.op : 0),
+                BishopCentre.eg * c + (diagonal ? BishopLongDiagonal.eg : 0) + (far ? BishopFarRank.eg : 0)};
+    }
     case Rook:
-        return {3 * Center[f], 0};
-    case Queen:
-        return {r == 0 ? -5 : 0, 4 * c};
-    default:
-        return {10 * (KingFile[f] + KingRank[r]), 12 * c};
+        return {RookFileCentre.op * Centre[f], RookFileCentre.eg * Centre[f]};
+    case Queen: {
+        const bool far = relative_rank == 7;
+        return {QueenCentre.op * c + (far ? QueenFarRank.op : 0), QueenCentre.eg * c + (far ? QueenFarRank.eg : 0)};
+    }
+    default: {
+        const int place = KingFileShape[f] + KingRankShape[relative_rank];
+        return {KingPlace.op * place + KingCentre.op * c, KingPlace.eg * place + KingCentre.eg * c};
+    }
     }
 }
+
+}  // namespace
 
 void psq_init()
 {
     PSQInitialized = true;
+    // Table rank 7 is each side's own first rank.
     for (int p = Pawn; p <= King; ++p)
         for (int t = 0; t < 64; ++t) {
-            const Eval e = psq_bonus(p, t);
+            const int relative_sq = t ^ 56;
+            const Eval e = psq_bonus(p, rank(relative_sq), file(relative_sq));
             PsqTable[Opening][p][t] = Material[Opening][p] + e.op;
             PsqTable[Endgame][p][t] = Material[Endgame][p] + e.eg;
         }

@@ -116,17 +116,16 @@ char DeferredPool[4 * LINE_SIZE];
 std::size_t DeferredUsed = 0;
 int DeferredCount = 0;
 
-void defer(const char* line)
+// False when the pool is full.
+bool defer(const char* line)
 {
     const std::size_t size = std::strlen(line) + 1;
-    if (DeferredCount == DeferredMax || size > sizeof DeferredPool - DeferredUsed) {
-        std::printf("loop_step(): too many commands waiting for the search to end, \"%s\" dropped\n",
-                    quoted(line, 40));
-        return;
-    }
+    if (DeferredCount == DeferredMax || size > sizeof DeferredPool - DeferredUsed)
+        return false;
     std::memcpy(DeferredPool + DeferredUsed, line, size);
     DeferredUsed += size;
     ++DeferredCount;
+    return true;
 }
 
 // Moves the oldest waiting line into `line` (LINE_SIZE bytes).
@@ -220,7 +219,7 @@ bool size_table_from_option()
     return tt_alloc(std::uint64_t(std::atoi(option_get("Hash"))) << 20, threads_zero);
 }
 
-void cmd_setoption(const char* line)
+void setoption(const char* line)
 {
     char name[OptionNameSize];
     const char* value;
@@ -265,7 +264,7 @@ void cmd_setoption(const char* line)
         verbose = option_get_bool("Verbose");
 }
 
-void cmd_uci()
+void uci()
 {
     std::printf("id name %s\n", EngineName);
     std::printf("id author %s\n", EngineAuthor);
@@ -292,7 +291,7 @@ bool play_checked(Board* b, const char* word)
     return false;
 }
 
-void cmd_position(const char* line)
+void position(const char* line)
 {
     const char* rest = rest_at(line, 9);
     const char* fen = std::strstr(rest, "fen ");
@@ -345,7 +344,7 @@ void cmd_position(const char* line)
 // ---------------------------------------------------------------------------
 // perft
 
-void cmd_perft(const char* line)
+void perft(const char* line)
 {
     Words words(rest_at(line, 6));
     Word word;
@@ -374,7 +373,7 @@ void cmd_perft(const char* line)
     }
     ensure_loaded();
     const std::uint64_t start = process_clock();
-    const std::uint64_t n = perft(&B, depth, 0);
+    const std::uint64_t n = ::perft(&B, depth, 0);
     std::printf("time(ms) = %ld\n", long(process_elapsed_ms(start)));
     std::printf("perft(%d) = %" PRIu64 "\n", depth, n);
 }
@@ -410,10 +409,18 @@ void ponder_reply(Board* b, move m, char* text)
     undo(b);
 }
 
-void cmd_go(Words& words)
+// What a "go" line asks for.
+struct GoRequest {
+    std::int64_t wtime = 0, btime = 0, winc = 0, binc = 0, movetime = 0, nodes = 0;
+    int depth = 0;
+    bool clock_given[2] = {};  // "wtime" (White) and "btime" (Black) were sent
+    bool infinite = false, ponder = false;
+};
+
+// Takes in a "go" line: makes ready the table it will search with, then reads
+// its parameters.  False, after a diagnostic, when there is nothing to search.
+bool parse_go(Words& words, GoRequest* go)
 {
-    // The clock runs from the moment "go" arrives: sizing the table counts too.
-    const std::int64_t go_start = wall_time_ms();
     if (!size_table_from_option() && !TT.count) {
         // Not even the configured table can be had: search with what fits.
         for (std::uint64_t mib = 16; !TT.count && mib; mib /= 2)
@@ -421,16 +428,11 @@ void cmd_go(Words& words)
         std::printf("parse_go(): cannot allocate the table for \"Hash\", searching with %" PRIu64 " MiB\n",
                     TT.count * sizeof(TTEntry) >> 20);
         if (!TT.count)
-            return;
+            return false;
     }
 
-    std::int64_t wtime = 0, btime = 0, winc = 0, binc = 0, movetime = 0, nodes = 0;
-    int depth = 0;
     static constexpr const char* Params[] = {"wtime", "btime", "winc", "binc", "movetime", "nodes", "depth"};
-    std::int64_t* const targets[] = {&wtime, &btime, &winc, &binc, &movetime, &nodes};
-    bool clock_given[2] = {};  // "wtime" (White) and "btime" (Black) were sent
-    bool infinite = false, ponder = false;
-
+    std::int64_t* const targets[] = {&go->wtime, &go->btime, &go->winc, &go->binc, &go->movetime, &go->nodes};
     for (Word word; words.next(&word);) {
         int param = -1;
         for (int i = 0; i < 7; ++i)
@@ -438,9 +440,9 @@ void cmd_go(Words& words)
                 param = i;
         if (param < 0) {
             if (word.is("infinite"))
-                infinite = true;
+                go->infinite = true;
             else if (word.is("ponder") && option_get_bool("Ponder"))
-                ponder = true;
+                go->ponder = true;
             else
                 std::printf("parse_go(): unknown parameter \"%s\"\n", quoted(word.text, word.len));
             continue;
@@ -448,31 +450,42 @@ void cmd_go(Words& words)
         Word value;
         if (!words.next(&value)) {
             std::printf("parse_go(): missing argument for \"%s\"\n", Params[param]);
-            return;
+            return false;
         }
         if (param < 2)
-            clock_given[param] = true;
+            go->clock_given[param] = true;
         if (param == 6)
-            depth = parse_int(value);
+            go->depth = parse_int(value);
         else if (param == 5)
-            nodes = parse_int64(value);
+            go->nodes = parse_int64(value);
         else
             *targets[param] = parse_int(value);
     }
+    return true;
+}
+
+void go(Words& words)
+{
+    // The clock runs from the moment "go" arrives: sizing the table counts too.
+    const std::int64_t go_start = wall_time_ms();
+    GoRequest r;
+    if (!parse_go(words, &r))
+        return;
 
     ensure_loaded();
     const bool white = B.turn == White;
-    std::int64_t budget = go_budget(white ? wtime : btime, white ? winc : binc, movetime, clock_given[B.turn]);
+    std::int64_t budget = go_budget(white ? r.wtime : r.btime, white ? r.winc : r.binc, r.movetime, r.clock_given[B.turn]);
     if (budget > 0) {
         const std::int64_t spent = wall_time_ms() - go_start;
         budget = budget > spent ? budget - spent : 1;
     }
     StopReceived = false;
     Searching = true;
-    Pondering = ponder;
+    Pondering = r.ponder;
     PonderBudget = budget;
     const int wanted = std::atoi(option_get("MultiPV"));
-    SearchLimits limits = {ponder ? 0 : budget, nodes > 0 ? std::uint64_t(nodes) : 0, depth, wanted, wanted > 1 ? wanted : 0};
+    SearchLimits limits = {r.ponder ? 0 : budget, r.nodes > 0 ? std::uint64_t(r.nodes) : 0, r.depth, wanted,
+                           wanted > 1 ? wanted : 0};
     const Handicap handicap = handicap_of_options();
     if (handicap.lines) {
         limits.lines = wanted > handicap.lines ? wanted : handicap.lines;
@@ -485,7 +498,7 @@ void cmd_go(Words& words)
     // In infinite mode the answer waits for "stop", and while pondering for
     // "ponderhit" or "stop", however the search ended; the lines read
     // meanwhile are served as during the search.
-    while ((infinite || Pondering) && !StopReceived && !QuitRequested)
+    while ((r.infinite || Pondering) && !StopReceived && !QuitRequested)
         if (!loop_step())
             QuitRequested = true;
     Searching = false;
@@ -505,7 +518,7 @@ void cmd_go(Words& words)
 
 // "ponderhit": the opponent played the expected move, so the search goes on
 // as a search of its own, with the clock of its "go" from now on.
-void cmd_ponderhit()
+void ponderhit()
 {
     if (!Pondering)
         return;
@@ -535,7 +548,7 @@ void drain_deferred()
     // Never nested: the lines it runs defer what they read while searching.
     static char line[LINE_SIZE];
     while (!QuitRequested && take_deferred(line))
-        if (!execute_line(line))
+        if (!loop_step(line))
             QuitRequested = true;
 }
 
@@ -608,29 +621,33 @@ std::uint64_t bench()
     return total;
 }
 
-bool execute_line(const char* line)
+// Each command runs in the function named after it, the name its diagnostics
+// begin with.
+bool loop_step(const char* line)
 {
     Words words(line);
     Word cmd;
     if (!words.next(&cmd))
         return false;
     if (Searching && disturbs_search(cmd, line)) {
-        defer(line);
+        if (!defer(line))
+            std::printf("loop_step(): too many commands waiting for the search to end, \"%s\" dropped\n",
+                        quoted(line, 40));
         return true;
     }
 
     if (cmd.is("go"))
-        cmd_go(words);
+        go(words);
     else if (cmd.is("uci"))
-        cmd_uci();
+        uci();
     else if (cmd.is("setoption"))
-        cmd_setoption(line);
+        setoption(line);
     else if (cmd.is("ucinewgame")) {
         load_fen(&B, START_FEN);
         strength_reseed();
     }
     else if (cmd.is("position"))
-        cmd_position(line);
+        position(line);
     else if (cmd.is("isready")) {
         // A GUI asks before its first "go": the table is made ready now, so
         // that the search's clock does not pay for it. A failure is reported
@@ -645,13 +662,13 @@ bool execute_line(const char* line)
         Search.stop.store(true, std::memory_order_relaxed);
         StopReceived = true;
     } else if (cmd.is("ponderhit") && option_get_bool("Ponder"))
-        cmd_ponderhit();
+        ponderhit();
     else if (cmd.is("eval")) {
         ensure_loaded();
         print_board(&B);
         print_eval(&B);
     } else if (cmd.is("perft"))
-        cmd_perft(line);
+        perft(line);
     else
         std::printf("loop_step(): unknown command \"%s\"\n", quoted(cmd.text, cmd.len));
     return true;
@@ -678,7 +695,7 @@ bool loop_step()
         return true;
     }
     InUse[level] = true;
-    bool go_on = execute_line(line);
+    bool go_on = loop_step(line);
     InUse[level] = false;
     LastLineEndedLoop = !go_on;
     if (!Searching) {

@@ -29,10 +29,12 @@ extern Board B;
 void tables_init();
 
 int uci_main(int argc, char** argv);
-bool loop_step();
 
-// Runs one command line; false when the loop is to end.
-bool execute_line(const char* line);
+// One step of the command loop: reads a line and runs it; false when the loop
+// is to end.
+bool loop_step();
+// The same step on a line already read.
+bool loop_step(const char* line);
 
 // The time budget of a "go" for the side to move, in milliseconds (0: none);
 // `clock_given` says whether the side's clock time was sent at all.

@@ -48,7 +48,7 @@ int depth_of_B() { return int(B.st - B.game_stack); }
 std::string run(const std::string& line)
 {
     testing::internal::CaptureStdout();
-    execute_line(line.c_str());
+    loop_step(line.c_str());
     return testing::internal::GetCapturedStdout();
 }
 

@@ -25,37 +25,38 @@ TEST_F(PsqTables, MaterialValues)
 }
 
 // Values in table coordinates (t = 8 x rank + file, rank 7 being each side's
-// own first rank), worked out by hand from the placement rules.
+// own first rank), worked out by hand from the placement rules; the squares
+// named are those the side sees, its first rank being rank 1.
 TEST_F(PsqTables, TableEntries)
 {
     struct Case {
         int phase, piece, t, value;
     };
     const Case cases[] = {
-        {Opening, Pawn, 28, 110},          // e4: centre file bonus and the big centre bonus
-        {Opening, Pawn, 36, 100},          // e5: small centre bonus
-        {Opening, Pawn, 19, 100},          // d3
-        {Opening, Pawn, 8, 70},            // a2: edge file
+        {Opening, Pawn, 28, 110},          // e5: centre file bonus and the big centre bonus
+        {Opening, Pawn, 36, 100},          // e4: small centre bonus
+        {Opening, Pawn, 19, 100},          // d6
+        {Opening, Pawn, 8, 70},            // a7: edge file
         {Endgame, Pawn, 28, 100},
-        {Opening, Knight, 56, 215},        // a8: corner penalty
-        {Opening, Knight, 63, 215},        // h8
+        {Opening, Knight, 56, 215},        // a1: corner penalty
+        {Opening, Knight, 63, 215},        // h1
         {Endgame, Knight, 56, 310},        // no corner penalty in the endgame
         {Opening, Knight, 0, 340 - 30 - 10},
-        {Opening, Knight, 35, 340 + 10 + 10},  // d5
-        {Opening, Bishop, 58, 334},        // c8: off the long diagonals, not rank 0
-        {Opening, Bishop, 63, 340 - 12 + 4},   // h8: long diagonal
-        {Opening, Bishop, 0, 340 - 12 + 4 - 10},  // a1: long diagonal and rank 0
-        {Endgame, Bishop, 27, 340 + 6},    // d4
+        {Opening, Knight, 35, 340 + 10 + 10},  // d4
+        {Opening, Bishop, 58, 334},        // c1: off the long diagonals, not the far rank
+        {Opening, Bishop, 63, 340 - 12 + 4},   // h1: long diagonal
+        {Opening, Bishop, 0, 340 - 12 + 4 - 10},  // a8: long diagonal and the far rank
+        {Endgame, Bishop, 27, 340 + 6},    // d5
         {Opening, Rook, 0, 550 - 9},
         {Opening, Rook, 59, 550 + 3},
         {Endgame, Rook, 0, 550},
-        {Opening, Queen, 3, 1095},
+        {Opening, Queen, 3, 1095},         // d8: the far rank
         {Opening, Queen, 59, 1100},
         {Endgame, Queen, 27, 1108},
-        {Opening, King, 6, 50},            // table g1
-        {Opening, King, 62, -30},          // table g8: a castled king's square
+        {Opening, King, 6, 50},            // g8
+        {Opening, King, 62, -30},          // g1: a castled king's square
         {Endgame, King, 62, -48},
-        {Endgame, King, 28, 24},           // e4: the endgame king wants the centre
+        {Endgame, King, 28, 24},           // e5: the endgame king wants the centre
     };
     for (const Case& c : cases)
         EXPECT_EQ(PsqTable[c.phase][c.piece][c.t], c.value)
@@ -64,26 +65,27 @@ TEST_F(PsqTables, TableEntries)
         EXPECT_EQ(PsqTable[Endgame][Pawn][t], 100) << "table square " << t;
 }
 
-// The whole table from the closed-form placement rules.
+// The whole table from the closed-form placement rules, by relative rank
+// (0: the side's own first rank) and file.
 TEST_F(PsqTables, EveryEntryFollowsThePlacementRules)
 {
     const int center[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
-    const int knight_rank[8] = {-2, -1, 0, 1, 2, 3, 2, 1};
+    const int knight_rank[8] = {1, 2, 3, 2, 1, 0, -1, -2};
     const int king_file[8] = {3, 4, 2, 0, 0, 2, 4, 3};
-    const int king_rank[8] = {1, 0, -2, -3, -4, -5, -6, -7};
+    const int king_rank[8] = {-7, -6, -5, -4, -3, -2, 0, 1};
     for (int t = 0; t < 64; ++t) {
-        const int r = t >> 3, f = t & 7, c = center[r] + center[f];
+        const int rel = t ^ 56, r = rel >> 3, f = rel & 7, c = center[r] + center[f];
         int op[6], eg[6];
-        op[Pawn] = 5 * center[f] + ((t == 19 || t == 20 || t == 35 || t == 36) ? 10 : 0)
-                   + ((t == 27 || t == 28) ? 20 : 0);
+        op[Pawn] = 5 * center[f] + ((rel == D4 || rel == E4 || rel == D6 || rel == E6) ? 10 : 0)
+                   + ((rel == D5 || rel == E5) ? 20 : 0);
         eg[Pawn] = 0;
-        op[Knight] = 5 * c + 5 * knight_rank[r] - ((t == 56 || t == 63) ? 100 : 0);
+        op[Knight] = 5 * c + 5 * knight_rank[r] - ((rel == A1 || rel == H1) ? 100 : 0);
         eg[Knight] = 5 * c;
-        op[Bishop] = 2 * c + ((r == f || r + f == 7) ? 4 : 0) - (r == 0 ? 10 : 0);
+        op[Bishop] = 2 * c + ((r == f || r + f == 7) ? 4 : 0) - (r == 7 ? 10 : 0);
         eg[Bishop] = 3 * c;
         op[Rook] = 3 * center[f];
         eg[Rook] = 0;
-        op[Queen] = r == 0 ? -5 : 0;
+        op[Queen] = r == 7 ? -5 : 0;
         eg[Queen] = 4 * c;
         op[King] = 10 * (king_file[f] + king_rank[r]);
         eg[King] = 12 * c;

@@ -79,7 +79,7 @@ constexpr bool AddressSanitizer = false;
     std::FILE* capture = std::tmpfile();
     std::FILE* saved = stdout;
     stdout = capture;
-    execute_line("setoption name Hash value 4096");
+    loop_step("setoption name Hash value 4096");
     stdout = saved;
     std::rewind(capture);
     if (!std::fgets(out, sizeof out, capture))
