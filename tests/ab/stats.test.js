@@ -78,3 +78,30 @@ describe("opening suite", () => {
             { name: "two", moves: "d2d4 g8f6 g1f3" }]), /"one" and "two" reach the same position/);
     });
 });
+
+// A match played in parts: the pooled summary is the summary of the summed
+// pair counts, whatever the order of the parts.
+describe("pooling the parts of a match", () => {
+    const fs = require("node:fs");
+    const os = require("node:os");
+    const { execFileSync } = require("node:child_process");
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "ab-pool-"));
+    const part = (name, counts) => {
+        const file = path.join(dir, name);
+        fs.writeFileSync(file, `games 0\npairs: ${stats.PAIR_NAMES.map((n, k) => `${n} ${counts[k]}`).join(", ")}\n`);
+        return file;
+    };
+    const files = [part("one.txt", [1, 0, 2, 0, 1]), part("two.txt", [0, 2, 3, 1, 4])];
+    it("sums the pentanomial counts and prints their Elo", () => {
+        const out = execFileSync("node", [path.join(__dirname, "ab.js"), "--pool", ...files], { encoding: "utf8" });
+        assert.match(out, /^pooled: games 28 \(14 pairs\)$/m);
+        assert.match(out, /^pairs: LL 1, LD 2, DD\/WL 5, WD 1, WW 5$/m);
+        const s = stats.summarize([1, 2, 5, 1, 5]);
+        assert.match(out, new RegExp(`^Elo \\(A over B\\) \\${stats.formatElo(s.elo)}, 95 % range`, "m"));
+    });
+    it("refuses a file without pair counts", () => {
+        const bad = path.join(dir, "bad.txt");
+        fs.writeFileSync(bad, "nothing here\n");
+        assert.throws(() => execFileSync("node", [path.join(__dirname, "ab.js"), "--pool", bad], { stdio: "pipe" }));
+    });
+});
