@@ -68,6 +68,50 @@ inline std::string fen_of(const Board* b)
     return text;
 }
 
+// The FEN of the position with the board turned over and the colours
+// exchanged: side to move, castling rights and en passant square follow.
+// Read from the squares, not from the FEN text of the position.
+inline std::string mirrored_fen(const Board* b)
+{
+    std::string fen;
+    for (int r = 7; r >= 0; --r) {
+        int empty = 0;
+        for (int f = 0; f < 8; ++f) {
+            const int from = square(7 - r, f);
+            const int c = color_on(b, from);
+            if (c == NoColor) {
+                ++empty;
+                continue;
+            }
+            if (empty)
+                fen += char('0' + empty);
+            empty = 0;
+            fen += PieceLabel[opp_color(c)][b->piece_on[from]];
+        }
+        if (empty)
+            fen += char('0' + empty);
+        if (r)
+            fen += '/';
+    }
+    fen += b->turn == White ? " b " : " w ";
+    // White's two rights sit below Black's two.
+    const int rights = ((b->st->crights & 3) << 2) | (b->st->crights >> 2);
+    for (int i = 0; i < 4; ++i)
+        if (rights & (1 << i))
+            fen += "KQkq"[i];
+    if (!rights)
+        fen += '-';
+    fen += ' ';
+    if (b->st->epsq == NoSquare)
+        fen += '-';
+    else {
+        const int ep = b->st->epsq ^ 56;
+        fen += char('a' + file(ep));
+        fen += char('1' + rank(ep));
+    }
+    return fen;
+}
+
 inline std::string coord(const Board* b, move m)
 {
     char text[16];
