@@ -801,7 +801,9 @@ move id_loop(SearchThread* t, int depth)
                     alpha = score - delta;
                     beta = score + delta;
                 }
-                if (stopped() && d > 1)
+                // A stop the root raised itself (a mate within this depth)
+                // comes after a finished iteration: that one has the mate.
+                if (stopped() && d > 1 && !t->root_decided)
                     return result;
                 break;
             }
