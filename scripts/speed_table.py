@@ -73,12 +73,17 @@ def write_into(path, lines, rounds):
     end = start
     while end < len(text) and text[end].startswith("|"):
         end += 1
-    para = start
+    # The paragraph above the table: back over the blank lines, then to the
+    # blank line before it.
+    above = start
+    while above > 0 and not text[above - 1].strip():
+        above -= 1
+    para = above
     while para > 0 and text[para - 1].strip():
         para -= 1
     commit = subprocess.run(["git", "rev-parse", "--short=7", "HEAD"], cwd=ROOT,
                             capture_output=True, text=True).stdout.strip() or "unknown"
-    for i in range(para, start):
+    for i in range(para, above):
         text[i] = re.sub(r"at commit `[^`]*`", f"at commit `{commit}`", text[i])
         text[i] = re.sub(r"median of \d+ runs", f"median of {rounds} runs", text[i])
     text[start:end] = lines
