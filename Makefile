@@ -147,3 +147,10 @@ repro:
 
 clean:
 	rm -rf build dist
+
+# After a deliberate change to the search: the conversations' expected lines,
+# tests/e2e/bench-expected.txt and the README's signature rewritten from what
+# build/pellark prints (scripts/update-golden); `git diff` is the review.
+.PHONY: update-golden
+update-golden: release
+	@scripts/update-golden

@@ -62,6 +62,9 @@
 #                      report then gives the speed and the time the full
 #                      count would take
 set -euo pipefail
+case "${1:-}" in
+    -h|--help) sed -n '3,/^set -euo/{/^set -euo/d; s/^# \{0,1\}//; p}' "$0"; exit 0 ;;
+esac
 cd "$(dirname "$0")/.."
 . scripts/targets.sh
 
@@ -105,27 +108,12 @@ if [ ! -f dist/BENCH ] || ! grep -q "commit $commit," dist/BENCH; then
     echo "== qualify: no archives of commit $commit in dist/: making them"
     scripts/dist.sh
 fi
-version=$(sed -n '1s/^# Pellark \([0-9.]*\),.*/\1/p' dist/BENCH)
 mkdir -p "$reports"
 
 # unpack TARGET: the program of TARGET's archive, checked against dist/BENCH;
 # prints its path.
 unpack() {
-    local t=$1 archive member sum
-    read -r archive member sum _ < <(grep -v '^#' dist/BENCH | grep " pellark-$version-$(target_platform "$t")/")
-    rm -rf "${work:?}/bin/$t"
-    mkdir -p "$work/bin/$t"
-    case "$archive" in
-        *.zip) python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extract(sys.argv[2], sys.argv[3])' \
-            "dist/$archive" "$member" "$work/bin/$t" ;;
-        *) tar -xzf "dist/$archive" -C "$work/bin/$t" "$member" ;;
-    esac
-    chmod +x "$work/bin/$t/$member"
-    if [ "$(sha256sum "$work/bin/$t/$member" | cut -d' ' -f1)" != "$sum" ]; then
-        echo "qualify: $member of $archive is not the program dist/BENCH names" >&2
-        return 1
-    fi
-    echo "$work/bin/$t/$member"
+    python3 scripts/release_program.py --platform "$(target_platform "$1")" --out "$work/bin/$1"
 }
 
 
@@ -435,16 +423,6 @@ blackbox() {
     esac
 }
 
-status=0
-for p in $parts; do
-    [ -z "$interrupted" ] || break
-    case "$p" in
-        soak) soak || status=1 ;;
-        fuzz) fuzz || status=1 ;;
-        calibrate) calibrate || status=1 ;;
-    esac
-done
-
 # --- calibrate: the strength levels against Stockfish's own UCI_Elo, at the
 # release count of 200 games a level (QUALIFY_SCALE applies), with the
 # program of the linux-x86-64 archive; a level whose score lies outside 40 to
@@ -462,6 +440,16 @@ calibrate() {
     # The table's rows: level, games, score in %, ...
     awk '$1 ~ /^[0-9]+$/ && ($3 + 0 < 40 || $3 + 0 > 60) { bad = 1 } END { exit bad }' "$reports/calibrate.txt"
 }
+
+status=0
+for p in $parts; do
+    [ -z "$interrupted" ] || break
+    case "$p" in
+        soak) soak || status=1 ;;
+        fuzz) fuzz || status=1 ;;
+        calibrate) calibrate || status=1 ;;
+    esac
+done
 
 # The verdict: what fell short of the release counts, from the reports.
 shortfalls=()

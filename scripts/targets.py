@@ -110,6 +110,23 @@ def shell(targets):
     return "\n".join(lines)
 
 
+def target_fact(function, *args):
+    """What a function of scripts/targets.sh (which also knows how to run and
+    warm up a target) prints for args, its last newline removed, run from the
+    repository root; None when it fails, its own diagnostic then on stderr."""
+    import subprocess
+    p = subprocess.run(["bash", "-c", '. scripts/targets.sh && "$@"', "targets.sh", function, *args],
+                       cwd=ROOT, stdout=subprocess.PIPE, text=True)
+    if p.returncode != 0:
+        return None
+    return p.stdout.rstrip("\n")
+
+
+def all_targets():
+    """The names of the programs that are built for users, in the table's order."""
+    return [n for n, t in load().items() if t["kind"] == "target"]
+
+
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
                                  epilog="fields: " + "; ".join(f"{k}: {v}" for k, v in FIELDS.items()))
