@@ -132,6 +132,10 @@ if(PELLARK_SUITE_TESTS)
     pellark_test(bench.readme bench 1 scripts/check-bench.sh --readme)
     pellark_test(unit.driver-selftest unit 1 ${python} tests/e2e/selftest/selftest.py)
     pellark_test(unit.ab-stats unit 1 node --test tests/ab/)
+    pellark_test(unit.update-golden unit 1 ${python} tests/e2e/selftest/update_golden_test.py)
+    pellark_test(unit.golden-list-checker unit 1 ${python} tests/e2e/selftest/check_golden_list_test.py)
+    # README's list of the files that pin node counts names exactly those.
+    pellark_test(lint.golden-list lint 1 ${python} scripts/check_golden_list.py)
     pellark_test(repro repro 8 scripts/dist.sh check-repro)
     # The longest test first, so that the rest runs beside it.
     set_tests_properties(repro PROPERTIES COST 1000 ENVIRONMENT "PELLARK_JOBS=8")
