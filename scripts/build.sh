@@ -54,6 +54,8 @@ configure_args() {
         asan) args=(-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON -DPELLARK_VARIANT=asan) ;;
         tsan) args=(-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON -DPELLARK_VARIANT=tsan -DCMAKE_CXX_COMPILER=clang++) ;;
         fuzz) args=(-DPELLARK_CHECKED=ON -DPELLARK_VARIANT=fuzz -DCMAKE_CXX_COMPILER=clang++) ;;
+        wasm) args=(-DPELLARK_CHECKED=OFF -DPELLARK_LTO=ON -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake) ;;
+        wasm-checked) args=(-DPELLARK_CHECKED=ON -DPELLARK_LTO=ON -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake) ;;
     esac
     printf '%s\n' "${args[@]}"
 }

@@ -14,6 +14,13 @@
 
 PELLARK_TARGETS="release checked arm armv6 arm64 win32 win64"
 #
+# WebAssembly (WASI) modules, run by Node.js through web/pellark-node.mjs; their
+# conversations and bench check run by tests/wasm/e2e.sh (one thread, and their
+# own "Hash" and "Threads" maxima in the option listing):
+#   wasm          build/wasm/pellark.wasm          checks off, link-time optimised
+#   wasm-checked  build/wasm-checked/pellark.wasm  checks on
+PELLARK_WASM_TARGETS="wasm wasm-checked"
+#
 # Instrumented variants, built by scripts/build.sh but not targets of their own:
 #   asan     build/asan/pellark, build/asan/unit_tests   AddressSanitizer + UBSan, checks on
 #   tsan     build/tsan/pellark, build/tsan/unit_tests   ThreadSanitizer (clang), checks on
@@ -43,6 +50,8 @@ target_binary() {
         asan) echo build/asan/pellark ;;
         tsan) echo build/tsan/pellark ;;
         fuzz) echo build/fuzz/fuzz_commands ;;
+        wasm) echo build/wasm/pellark.wasm ;;
+        wasm-checked) echo build/wasm-checked/pellark.wasm ;;
         *) echo "unknown target: $1" >&2; return 2 ;;
     esac
 }
@@ -69,6 +78,7 @@ target_command() {
         armv6) echo "qemu-arm -cpu arm1176 $(target_binary armv6)" ;;
         arm64) echo "qemu-aarch64 $(target_binary arm64)" ;;
         win32|win64) echo "wine build/$1/relay.exe $(target_binary "$1")" ;;
+        wasm|wasm-checked) echo "node web/pellark-node.mjs $(target_binary "$1")" ;;
         *) echo "unknown target: $1" >&2; return 2 ;;
     esac
 }
@@ -85,7 +95,7 @@ target_eol() {
 target_compiler() {
     case "$1" in
         checked|asan) echo g++ ;;
-        release|fuzz|tsan|arm|armv6|arm64|win32|win64) echo clang++ ;;
+        release|fuzz|tsan|arm|armv6|arm64|win32|win64|wasm|wasm-checked) echo clang++ ;;
     esac
 }
 
@@ -114,10 +124,26 @@ build_missing() {
     fi
     case "$1" in
         release|arm|armv6|arm64|win32|win64) tools=(ld.lld llvm-profdata) ;;
+        wasm|wasm-checked) tools=(wasm-ld) ;;
     esac
     for tool in "${tools[@]}"; do
         clang_tool "$tool" || { echo "$tool not found"; return; }
     done
+    case "$1" in
+        wasm|wasm-checked) wasm_runtime_missing ;;
+    esac
+}
+
+# wasm_runtime_missing: prints which of the C library, the C++ library and the
+# compiler runtime for wasm32-wasi the installed clang lacks (with its package).
+wasm_runtime_missing() {
+    local file
+    for file in libc.a:wasi-libc libc++.a:libc++-dev-wasm32; do
+        [ "$(clang++ --target=wasm32-wasi -print-file-name="${file%%:*}")" != "${file%%:*}" ] \
+            || { echo "${file%%:*} for wasm32-wasi not found (package ${file#*:})"; return; }
+    done
+    [ -e "$(clang++ --target=wasm32-wasi -print-libgcc-file-name)" ] \
+        || echo "the compiler runtime for wasm32-wasi not found (package libclang-rt-dev-wasm32)"
 }
 
 # clang_tool NAME: NAME is on the PATH or beside clang itself, where clang
@@ -137,6 +163,9 @@ run_missing() {
             ;;
         arm64)
             command -v qemu-aarch64 >/dev/null 2>&1 || echo "qemu-aarch64 not found (package qemu-user)"
+            ;;
+        wasm|wasm-checked)
+            command -v node >/dev/null 2>&1 || echo "node not found (package nodejs)"
             ;;
         win32|win64)
             local loader=/usr/lib/wine/wine64 pkg=wine64
