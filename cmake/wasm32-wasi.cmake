@@ -13,15 +13,9 @@ set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 
-# The module's one stack, fixed at link time: the code checks that the deepest
-# search fits it (PELLARK_STACK_BYTES).  It lies below the static data
-# (--stack-first), so that an overflow traps on address zero's far side
-# instead of overwriting the tables.
+# The module's one stack, fixed at link time (CMakeLists.txt passes it on to
+# the linker and to the code, which checks that the deepest search fits it).
 set(PELLARK_WASM_STACK_BYTES 1048576)
-# Bulk memory: memset and memcpy of the tables are one instruction each.
-set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -mbulk-memory -DPELLARK_STACK_BYTES=${PELLARK_WASM_STACK_BYTES}")
-set(CMAKE_C_FLAGS_INIT "-mbulk-memory")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-z,stack-size=${PELLARK_WASM_STACK_BYTES} -Wl,--stack-first -Wl,--strip-debug")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

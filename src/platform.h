@@ -39,6 +39,8 @@ constexpr bool Native64BitWords = sizeof(void*) >= 8;
 // elsewhere the system's main stack and the helpers' own are far larger.
 #if defined(PELLARK_STACK_BYTES)
 constexpr std::size_t PlatformStackBytes = PELLARK_STACK_BYTES;
+#elif defined(__wasm__)
+#error "a WebAssembly build needs its stack size (PELLARK_STACK_BYTES)"
 #else
 constexpr std::size_t PlatformStackBytes = std::size_t(8) << 20;
 #endif

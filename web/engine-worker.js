@@ -77,6 +77,10 @@ function run({ module, args, ring, output }) {
             try {
                 done += nodeFs.writeSync(fd, chunk, done, chunk.length - done);
             } catch (e) {
+                // A reader that has gone ends the program, as the signal
+                // of a broken pipe ends the native one (128 + SIGPIPE).
+                if (e.code === "EPIPE")
+                    throw new ProgramExit(141);
                 if (e.code !== "EAGAIN")
                     throw e;
                 Atomics.wait(pause, 0, 0, 1);

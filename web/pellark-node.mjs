@@ -8,7 +8,7 @@
 // (default build/wasm/pellark.wasm).  The module runs in a worker thread
 // (web/engine-worker.js) and writes to this process's standard output and
 // error itself; this thread reads standard input into the worker's ring and
-// ends the process with the program's exit status, or by abort() when the
+// ends the process with the program's exit status, or by SIGABRT when the
 // module traps, as the native program ends on a failed check.
 import fs from "node:fs";
 import path from "node:path";
@@ -119,13 +119,13 @@ worker.on("message", (message) => {
     } else if (message.type === "crash") {
         ended = true;
         process.stderr.write(`pellark-node: the engine stopped: ${message.message}\n`);
-        process.abort();
+        process.kill(process.pid, "SIGABRT");
     }
 });
 worker.on("error", (e) => {
     ended = true;
     process.stderr.write(`pellark-node: the engine's thread failed: ${e.stack || e}\n`);
-    process.abort();
+    process.kill(process.pid, "SIGABRT");
 });
 worker.on("exit", () => {
     if (!ended)
