@@ -32,8 +32,8 @@ read -r -a extra <<<"${PELLARK_CMAKE_ARGS:-}"
 # (scripts/pgo-train.sh), then the real one is optimised with its profile.
 # The ARM and Windows programs are optimised with the same profile (they cannot
 # train here: Debian's clang has no profile runtime for Windows, and qemu would
-# take minutes): the code they share with the native program is the same code,
-# counted the same way.
+# take minutes), and so are the WebAssembly modules: the code they share with
+# the native program is the same code, counted the same way.
 train_dir=build/cmake-release-train
 profile=$(pwd)/$train_dir/pellark.profdata
 speed_args=(-DCMAKE_CXX_COMPILER=clang++ -DPELLARK_LTO=ON)
@@ -54,8 +54,8 @@ configure_args() {
         asan) args=(-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON -DPELLARK_VARIANT=asan) ;;
         tsan) args=(-DPELLARK_CHECKED=ON -DPELLARK_UNIT_TESTS=ON -DPELLARK_VARIANT=tsan -DCMAKE_CXX_COMPILER=clang++) ;;
         fuzz) args=(-DPELLARK_CHECKED=ON -DPELLARK_VARIANT=fuzz -DCMAKE_CXX_COMPILER=clang++) ;;
-        wasm) args=(-DPELLARK_CHECKED=OFF -DPELLARK_LTO=ON -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake) ;;
-        wasm-checked) args=(-DPELLARK_CHECKED=ON -DPELLARK_LTO=ON -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake) ;;
+        wasm) args=(-DPELLARK_CHECKED=OFF -DPELLARK_LTO=ON "-DPELLARK_PROFILE=$profile" -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake) ;;
+        wasm-checked) args=(-DPELLARK_CHECKED=ON -DPELLARK_LTO=ON "-DPELLARK_PROFILE=$profile" -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake) ;;
     esac
     printf '%s\n' "${args[@]}"
 }
@@ -97,7 +97,7 @@ for t in "$@"; do
         rm -rf "$dir"
     fi
     case "$t" in
-        release|arm|armv6|arm64|win32|win64) [ "$trained" = yes ] || { train_profile; trained=yes; } ;;
+        release|arm|armv6|arm64|win32|win64|wasm|wasm-checked) [ "$trained" = yes ] || { train_profile; trained=yes; } ;;
     esac
     mapfile -t args < <(configure_args "$t")
     # Configuring every time is cheap and applies changed options; the

@@ -15,9 +15,10 @@
 PELLARK_TARGETS="release checked arm armv6 arm64 win32 win64"
 #
 # WebAssembly (WASI) modules, run by Node.js through web/pellark-node.mjs; their
-# conversations and bench check run by tests/wasm/e2e.sh (one thread, and their
-# own "Hash" and "Threads" maxima in the option listing):
-#   wasm          build/wasm/pellark.wasm          checks off, link-time optimised
+# conversations are played by tests/wasm/e2e.sh (one thread, and their own
+# "Hash" and "Threads" maxima in the option listing):
+#   wasm          build/wasm/pellark.wasm          checks off; link-time and profile-guided
+#                                                  optimisation (the native training's profile)
 #   wasm-checked  build/wasm-checked/pellark.wasm  checks on
 PELLARK_WASM_TARGETS="wasm wasm-checked"
 #
@@ -124,7 +125,7 @@ build_missing() {
     fi
     case "$1" in
         release|arm|armv6|arm64|win32|win64) tools=(ld.lld llvm-profdata) ;;
-        wasm|wasm-checked) tools=(wasm-ld) ;;
+        wasm|wasm-checked) tools=(wasm-ld llvm-profdata) ;;
     esac
     for tool in "${tools[@]}"; do
         clang_tool "$tool" || { echo "$tool not found"; return; }
