@@ -10,6 +10,7 @@
 #   repro     the release archives built twice, byte for byte
 #   sanitize  AddressSanitizer/UBSan and ThreadSanitizer builds
 #   fuzz      every input of the fuzz corpora
+#   browser   the WebAssembly engine and the page in headless Chromium
 #   lint      the licence lines
 # `make test` runs every build's tests at once (ctest --test-dir build);
 # `ctest --test-dir build -L e2e -R hostile` one case on every target.
@@ -29,6 +30,16 @@ if(PELLARK_RELAY)
 endif()
 list(APPEND run "$<TARGET_FILE:pellark>")
 set(env "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=")
+# A platform that offers less than the others (the WebAssembly module: one
+# thread, a smaller table) lists its own maxima of those options.
+set(maxima "")
+set(threads 4)
+foreach(limit IN LISTS PELLARK_TEST_OPTION_MAXIMA)
+    list(APPEND maxima --option-max ${limit})
+    if(limit MATCHES "^Threads=([0-9]+)$")
+        set(threads ${CMAKE_MATCH_1})
+    endif()
+endforeach()
 
 # A runner that is not installed: the tests say so and are skipped (exit 77),
 # or fail when CI=true, where nothing may be skipped.
@@ -74,10 +85,10 @@ function(pellark_program_tests)
             list(APPEND labels perft)
         endif()
         pellark_test(e2e.${name}.${stem} "${labels}" 1
-            ${python} tests/e2e/driver.py --name ${name} --eol ${eol} "${case}" -- ${run})
+            ${python} tests/e2e/driver.py --name ${name} --eol ${eol} ${maxima} "${case}" -- ${run})
     endforeach()
-    pellark_test(e2e.${name}.threads e2e 4
-        ${python} tests/e2e/search_check.py --name ${name}-threads --eol ${eol} --timeout 300 -- ${run})
+    pellark_test(e2e.${name}.threads e2e ${threads}
+        ${python} tests/e2e/search_check.py --name ${name}-threads --eol ${eol} --threads ${threads} --timeout 300 -- ${run})
     pellark_test(bench.${name} bench 1 scripts/check-bench.sh --eol ${eol} --name ${name} ${run})
     if(PELLARK_RELAY)
         # Plain wine, without the relay: the input is a Unix pipe.
@@ -85,6 +96,21 @@ function(pellark_program_tests)
             ${python} tests/e2e/driver.py --name ${name}-pipe --eol crlf
             tests/e2e/cases/search-input.txt tests/e2e/cases/go.txt tests/e2e/cases/hostile.txt
             -- ${CMAKE_CROSSCOMPILING_EMULATOR} "$<TARGET_FILE:pellark>")
+    endif()
+    set(extra_cases "")
+    if(PELLARK_TEST_EXTRA_CASES)
+        file(GLOB extra_cases CONFIGURE_DEPENDS "${PELLARK_TEST_EXTRA_CASES}/*.txt")
+    endif()
+    foreach(case IN LISTS extra_cases)
+        # A platform's own conversations (the WebAssembly limits).
+        get_filename_component(stem "${case}" NAME_WE)
+        pellark_test(e2e.${name}.${stem} e2e 1 ${python} tests/e2e/driver.py --name ${name} --eol ${eol} "${case}" -- ${run})
+    endforeach()
+    if(PELLARK_BROWSER_CHECK)
+        # The module in headless Chromium, behind web/engine.js.
+        file(RELATIVE_PATH served "${root}" "${CMAKE_BINARY_DIR}")
+        pellark_test(browser.${name}.engine browser 2
+            ${python} tests/wasm/browser_check.py --module "/${served}/$<TARGET_FILE_NAME:pellark>")
     endif()
     if(PELLARK_DEEP_PERFT)
         pellark_test(perft.${name}.deep perft 1

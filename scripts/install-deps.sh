@@ -30,6 +30,9 @@ wine                    wine
 wine64                  /usr/lib/wine/wine64
 nodejs                  node
 npm                     npm
+wasi-libc               /usr/lib/wasm32-wasi/libc.a
+libc++-dev-wasm32       /usr/lib/wasm32-wasi/libc++.a
+chromium                chromium
 "
 i386_package=wine32:i386
 i386_probe=/usr/lib/wine/wine
@@ -82,6 +85,14 @@ if present clang++ && ! fuzzer_runtime && [ "$is_root" = yes ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y "libclang-rt-$major-dev"
 fi
 
+# The WebAssembly targets: the compiler runtime for wasm32 of the installed
+# clang, whatever its version (Debian's libclang-rt-<major>-dev-wasm32).
+if present clang++ && [ "$is_root" = yes ] && [ -n "$(wasm_runtime_missing)" ]; then
+    major=$(clang++ -dumpversion | cut -d. -f1)
+    echo "install-deps: installing libclang-rt-$major-dev-wasm32"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y "libclang-rt-$major-dev-wasm32"
+fi
+
 # The wine prefix: created once, ~40 s.  Console programs need no display.
 if command -v wine >/dev/null 2>&1 && [ ! -f "$(wine_prefix)/system.reg" ]; then
     echo "install-deps: creating the wine prefix $(wine_prefix)"
@@ -114,7 +125,11 @@ for p in node npm; do
         fail=1
     fi
 done
-for t in $PELLARK_TARGETS; do
+if ! present chromium; then
+    echo "install-deps: chromium not found: the browser check of the WebAssembly engine cannot run" >&2
+    fail=1
+fi
+for t in $PELLARK_TARGETS $PELLARK_WASM_TARGETS; do
     why=$(build_missing "$t")
     [ -n "$why" ] || why=$(run_missing "$t")
     [ -n "$why" ] || continue

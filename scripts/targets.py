@@ -71,7 +71,8 @@ def load(path=PRESETS):
         if p.get("hidden"):
             continue
         cache, v, toolchain = resolved(name)
-        emulator = [w for w in str(cache.get("CMAKE_CROSSCOMPILING_EMULATOR", "")).split(";") if w]
+        # The scripts run from the tree's root: its paths are relative to it.
+        emulator = [w.replace("${sourceDir}/", "") for w in str(cache.get("CMAKE_CROSSCOMPILING_EMULATOR", "")).split(";") if w]
         program = v.get("program", "")
         command = emulator + ([v["relay"]] if v.get("relay") else []) + ([program] if program else [])
         platform = v.get("platform", "")
@@ -83,7 +84,7 @@ def load(path=PRESETS):
             "trained": "yes" if v.get("trained") else "no",
             "emulator": " ".join(emulator),
             "command": " ".join(command),
-            "runner": "-".join(emulator) or "native",
+            "runner": "-".join(w.lstrip("-") for w in emulator if "/" not in w) or "native",
             "eol": v.get("eol", "lf"),
             "platform": platform,
             "platform_text": v.get("platformText", ""),

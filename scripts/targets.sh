@@ -59,10 +59,23 @@ build_missing() {
     local tool
     for tool in ${PELLARK_T_NEEDS[$1]}; do
         case "$tool" in
-            ld.lld|llvm-profdata) clang_tool "$tool" || { echo "$tool not found"; return; } ;;
+            ld.lld|wasm-ld|llvm-profdata) clang_tool "$tool" || { echo "$tool not found"; return; } ;;
+            wasm32-wasi-runtime) wasm_runtime_missing; return ;;
             *) command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found"; return; } ;;
         esac
     done
+}
+
+# wasm_runtime_missing: prints which of the C library, the C++ library and the
+# compiler runtime for wasm32-wasi the installed clang lacks (with its package).
+wasm_runtime_missing() {
+    local file
+    for file in libc.a:wasi-libc libc++.a:libc++-dev-wasm32; do
+        [ "$(clang++ --target=wasm32-wasi -print-file-name="${file%%:*}")" != "${file%%:*}" ] \
+            || { echo "${file%%:*} for wasm32-wasi not found (package ${file#*:})"; return; }
+    done
+    [ -e "$(clang++ --target=wasm32-wasi -print-libgcc-file-name)" ] \
+        || echo "the compiler runtime for wasm32-wasi not found (package libclang-rt-dev-wasm32)"
 }
 
 # clang_tool NAME: NAME is on the PATH or beside clang itself, where clang

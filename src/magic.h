@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "defs.h"
+#include "platform.h"
 
 extern bool MagicInitialized;
 
@@ -26,7 +27,7 @@ void magic_init();
 // low half's carry and the two cross products, without the 64-bit shift.
 inline std::size_t magic_index(std::uint64_t masked, std::uint64_t magic, int shift)
 {
-    if constexpr (sizeof(void*) >= 8)
+    if constexpr (Native64BitWords)
         return std::size_t((masked * magic) >> shift);
     const std::uint32_t occ_lo = std::uint32_t(masked), occ_hi = std::uint32_t(masked >> 32);
     const std::uint32_t magic_lo = std::uint32_t(magic), magic_hi = std::uint32_t(magic >> 32);

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#elif defined(__wasi__)
+#include <wasi/api.h>
 #else
 #include <pthread.h>
 #include <sys/mman.h>
@@ -204,6 +206,48 @@ void platform_free_table(void* table, std::size_t)
 
 void platform_prefer_large_pages(void*, std::size_t) {}
 
+#elif defined(__wasi__)
+
+// WASI reads block and cannot say whether one would, so the host (a page's
+// worker, or the Node.js runner) keeps standard input and lends the module two
+// functions of its own: a read that waits for at least one byte (0 at the end
+// of input), and the test for waiting bytes that the search makes every 512
+// nodes.
+extern "C" {
+__attribute__((import_module("pellark"), import_name("read_input"))) int host_read_input(char* buf, int size);
+__attribute__((import_module("pellark"), import_name("input_pending"))) int host_input_pending();
+}
+
+int platform_read_stdin(char* buf, int size)
+{
+    const int n = host_read_input(buf, size);
+    return n > 0 ? n : 0;
+}
+
+bool platform_input_pending()
+{
+    return host_input_pending() != 0;
+}
+
+void platform_init_streams()
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+// The linear memory only grows and has no pages of any other size: the
+// allocator's blocks are all there is.
+void* platform_alloc_table(std::size_t bytes)
+{
+    return std::calloc(1, bytes);
+}
+
+void platform_free_table(void* table, std::size_t)
+{
+    std::free(table);
+}
+
+void platform_prefer_large_pages(void*, std::size_t) {}
+
 #else
 
 int platform_read_stdin(char* buf, int size)
@@ -287,7 +331,16 @@ void platform_prefer_large_pages([[maybe_unused]] void* p, [[maybe_unused]] std:
 
 std::uint64_t process_clock()
 {
+#if defined(__wasi__)
+    // The host's process clock, read directly: the C library offers clock()
+    // only through an emulation library.  In clock() ticks (microseconds).
+    __wasi_timestamp_t ns = 0;
+    if (__wasi_clock_time_get(__WASI_CLOCKID_PROCESS_CPUTIME_ID, 1000, &ns) != 0)
+        ns = 0;
+    return std::uint64_t(ns / (1000000000 / CLOCKS_PER_SEC));
+#else
     return std::uint64_t(std::clock());
+#endif
 }
 
 static std::uint64_t process_elapsed_ticks(std::uint64_t start)
@@ -314,8 +367,9 @@ std::int64_t wall_time_ms()
 
 // ---------------------------------------------------------------------------
 // Threads.  Windows has its own threads and condition variables (the C++
-// library of its programs here comes without std::thread); elsewhere POSIX
-// threads, whose stack size can be chosen.
+// library of its programs here comes without std::thread); a WebAssembly
+// module has its one thread; elsewhere POSIX threads, whose stack size can be
+// chosen.
 
 #if defined(_WIN32)
 
@@ -361,6 +415,22 @@ void platform_thread_join(PlatformThread* thread)
     WaitForSingleObject(h, INFINITE);
     CloseHandle(h);
 }
+
+#elif defined(__wasi__)
+
+// No helper ever starts, so nobody waits on the monitor nor notifies it.
+bool platform_thread_start(PlatformThread*, void (*)(void*), void*, std::size_t)
+{
+    return false;
+}
+
+void platform_thread_join(PlatformThread*) {}
+
+void platform_monitor_init(PlatformMonitor*) {}
+void platform_monitor_lock(PlatformMonitor*) {}
+void platform_monitor_unlock(PlatformMonitor*) {}
+void platform_monitor_wait(PlatformMonitor*) {}
+void platform_monitor_notify_all(PlatformMonitor*) {}
 
 #else
 
@@ -412,6 +482,8 @@ void platform_thread_join(PlatformThread* thread)
 }
 
 #endif
+
+#if !defined(__wasi__)
 
 static_assert(sizeof(Monitor) <= sizeof(PlatformMonitor::storage) && alignof(Monitor) <= 16, "the monitor fits");
 
@@ -468,3 +540,5 @@ void platform_monitor_notify_all(PlatformMonitor* m)
     pthread_cond_broadcast(&monitor_of(m)->cond);
 #endif
 }
+
+#endif

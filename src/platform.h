@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Everything that differs between Linux, ARM Linux and Windows: reading standard
-// input into our own buffer, the pending-input test, the clocks, and the size of
-// a transposition-table slot.
+// Everything that differs between Linux, ARM Linux, Windows and WebAssembly:
+// reading standard input into our own buffer, the pending-input test, the
+// clocks, the threads, the largest table and the size of a transposition-table
+// slot.
 #pragma once
 
 #include <bit>
@@ -14,6 +15,36 @@ constexpr std::size_t TTSlotBytes = 24;
 constexpr std::size_t TTSlotBytes = 16;
 #endif
 
+// The most search threads and the largest "Hash" in MiB.  A WebAssembly module
+// has one thread, and a linear memory of 4 GiB at most, in which the allocator
+// can hand out no block of 2 GiB: the table, a power of two, stays at 1 GiB.
+#if defined(__wasi__)
+constexpr int PlatformMaxThreads = 1;
+constexpr int PlatformMaxHashMiB = 2047;
+#else
+constexpr int PlatformMaxThreads = 256;
+constexpr int PlatformMaxHashMiB = 8192;
+#endif
+
+// 64-bit integer arithmetic takes one instruction: on 64-bit processors, and
+// in WebAssembly, whose pointers are 32 bits wide but whose integers are not.
+#if defined(__wasm__)
+constexpr bool Native64BitWords = true;
+#else
+constexpr bool Native64BitWords = sizeof(void*) >= 8;
+#endif
+
+// The deepest search must fit the stack: a WebAssembly module's one stack is
+// fixed when it is linked (PELLARK_STACK_BYTES, cmake/wasm32-wasi.cmake);
+// elsewhere the system's main stack and the helpers' own are far larger.
+#if defined(PELLARK_STACK_BYTES)
+constexpr std::size_t PlatformStackBytes = PELLARK_STACK_BYTES;
+#elif defined(__wasm__)
+#error "a WebAssembly build needs its stack size (PELLARK_STACK_BYTES)"
+#else
+constexpr std::size_t PlatformStackBytes = std::size_t(8) << 20;
+#endif
+
 // Index of the lowest set bit of a non-zero 64-bit word.  A 32-bit processor
 // has no 64-bit scan and the compiler would call a library routine for it, so
 // there the two halves are scanned with the 32-bit instruction.  The builtins
@@ -21,7 +52,7 @@ constexpr std::size_t TTSlotBytes = 16;
 // std::countr_zero adds where the processor's scan leaves zero undefined.
 inline int lowest_bit_index(std::uint64_t b)
 {
-    if constexpr (sizeof(void*) >= 8)
+    if constexpr (Native64BitWords)
         return __builtin_ctzll(b);
     const std::uint32_t low = std::uint32_t(b);
     return low ? __builtin_ctz(low) : 32 + __builtin_ctz(std::uint32_t(b >> 32));

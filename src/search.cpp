@@ -17,6 +17,14 @@ namespace {
 
 // Nodes beyond this ply are not searched: they score as draws.
 constexpr int MaxSearchPly = MAX_PLY - 2;
+// Every ply of the deepest line holds a node's move list on the stack, with
+// the rest of its frame; below the root lie the command loop and the
+// iterative deepening, above the last ply the move ordering and the printing.
+// All of it must fit the smallest stack a search runs on (WebAssembly's, fixed
+// when the module is linked).
+constexpr std::size_t PlyFrameBytes = sizeof(MoveSortList) + 512;
+constexpr std::size_t OutsideFramesBytes = std::size_t(64) << 10;
+static_assert(MAX_PLY * PlyFrameBytes + OutsideFramesBytes <= PlatformStackBytes, "the deepest search fits the stack");
 // The limits and pending input are looked at once per this many nodes.
 constexpr std::uint64_t CheckInterval = 512;
 static_assert((CheckInterval & (CheckInterval - 1)) == 0, "tested with a mask");

@@ -34,8 +34,9 @@ struct Pool {
     int joined;   // helpers taking part in the current search
     int running;  // helpers of the current search not yet done with it
 
-    Helper* helpers[MaxThreads - 1];
-    SearchThread* searching[MaxThreads - 1];
+    // One slot more than helpers can be, so that no array is empty.
+    Helper* helpers[MaxThreads];
+    SearchThread* searching[MaxThreads];
     int helper_count;
 };
 

@@ -9,8 +9,9 @@
 
 #include "board.h"
 #include "move.h"
+#include "platform.h"
 
-constexpr int MaxThreads = 256;
+constexpr int MaxThreads = PlatformMaxThreads;
 
 // Starts or ends helpers so that `count` threads search; false (the threads
 // as they were) when the memory for a helper cannot be had.  Never called

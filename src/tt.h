@@ -39,9 +39,9 @@ struct TTWordOf<false> {
         hi.store(std::uint32_t(v >> 32), std::memory_order_relaxed);
     }
 };
-using TTWord = TTWordOf<sizeof(void*) >= 8>;
+using TTWord = TTWordOf<Native64BitWords>;
 static_assert(sizeof(TTWord) == 8 && std::atomic<std::uint32_t>::is_always_lock_free
-                  && (sizeof(void*) < 8 || std::atomic<std::uint64_t>::is_always_lock_free),
+                  && (!Native64BitWords || std::atomic<std::uint64_t>::is_always_lock_free),
               "a slot word is plain memory accessed without tearing within the processor's word");
 
 // The data word holds the static evaluation (bits 0-15), the score (16-31),

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform.h"
+
 Option options[] = {
-    {"Hash", "32", "spin", true, 1, 8192, nullptr},
+    {"Hash", "32", "spin", true, 1, PlatformMaxHashMiB, nullptr},
     {"Verbose", "true", "check", false, 0, 0, nullptr},
-    {"Threads", "1", "spin", true, 1, 256, nullptr},
+    {"Threads", "1", "spin", true, 1, PlatformMaxThreads, nullptr},
     {"MultiPV", "1", "spin", true, 1, 256, nullptr},
     {"Ponder", "false", "check", false, 0, 0, nullptr},
     {"UCI_LimitStrength", "false", "check", false, 0, 0, nullptr},

@@ -18,6 +18,9 @@ Options:
                         environment variable PELLARK_E2E_TIMEOUT).
     -j N                conversations run at the same time (default: cores).
     --name NAME         name of the target in the report.
+    --option-max NAME=MAX  (repeatable) expect MAX as the "max" of spin option
+                        NAME in the option listing: a target that offers less
+                        (one thread, a smaller table) than the conversations'.
     --hold-until PREFIX no conversation: copy the engine's output, keep its
                         stdin open and empty until a line starting with PREFIX
                         has appeared, then close it and exit with the engine's
@@ -577,6 +580,22 @@ def collect(paths):
     return files
 
 
+def with_option_maxima(steps, maxima):
+    """The steps with the "max" of the named spin options' listing lines
+    replaced: a target whose platform offers less (one thread, a smaller
+    table) lists the same options with its own maxima, and only there."""
+    limits = dict(m.split("=", 1) for m in maxima)
+    listing = re.compile(r"^(option name (\S+) type spin default \S+ min \S+ max )\S+$")
+    out = []
+    for step in steps:
+        m = listing.match(step.text) if step.kind == "expect" else None
+        if m and m.group(2) in limits:
+            text = m.group(1) + limits[m.group(2)]
+            step = Step("expect", step.where, text, pattern(text))
+        out.append(step)
+    return out
+
+
 def run_cases(args, command):
     files = collect(args.cases)
     if not files:
@@ -589,6 +608,8 @@ def run_cases(args, command):
         except CaseError as e:
             print(f"driver: {e}", file=sys.stderr)
             return 2
+    if args.option_max:
+        jobs = [(where, with_option_maxima(steps, args.option_max)) for where, steps in jobs]
     name = args.name or " ".join(command)
 
     def play(job):
@@ -660,6 +681,7 @@ def main(argv):
     ap.add_argument("--name")
     ap.add_argument("--hold-until")
     ap.add_argument("--closed-input", action="store_true")
+    ap.add_argument("--option-max", action="append", default=[], metavar="NAME=MAX")
     ap.add_argument("cases", nargs="*")
     args = ap.parse_args(argv[:cut])
     if not command:

@@ -157,18 +157,29 @@ def case_ready_and_stop(s, n):
     s.check_answer(fen, s.until("bestmove"))
 
 
+def threads_max(s):
+    """The most threads the engine offers (the conversations pin the number
+    on each target: 256, or 1 for a WebAssembly module)."""
+    s.send("uci")
+    for text in s.until("uciok"):
+        if text.startswith("option name Threads type spin "):
+            return int(text.split(" max ")[1])
+    raise Failure("uci shows no Threads option")
+
+
 def case_changes_between_searches(s, n):
     s.setup(n, hash_mb=16)
+    most = threads_max(s)
     fen = POSITIONS[2]
     for threads, hash_mb in ((2, 64), (n, 1), (1, 32), (n + 1, 8)):
         s.send(f"setoption name Hash value {hash_mb}")
-        s.send(f"setoption name Threads value {threads}")
+        s.send(f"setoption name Threads value {min(threads, most)}")
         s.send(f"position fen {fen}")
         s.send("go depth 9")
         s.check_answer(fen, s.until("bestmove"))
     s.send("uci")
     lines = s.until("uciok")
-    if "option name Threads type spin default %d min 1 max 256" % (n + 1) not in lines:
+    if "option name Threads type spin default %d min 1 max %d" % (min(n + 1, most), most) not in lines:
         raise Failure(f"uci does not show the Threads value in force: {lines}")
 
 
