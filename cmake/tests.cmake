@@ -61,7 +61,10 @@ function(pellark_test test labels processors)
         return()
     endif()
     add_test(NAME ${test} COMMAND ${ARGN})
-    set_tests_properties(${test} PROPERTIES LABELS "${labels}" PROCESSORS ${processors}
+    # A test that needs several cores starts early, while they are free
+    # (without a cost CTest starts the tests in their order).
+    math(EXPR cost "${processors} * 100")
+    set_tests_properties(${test} PROPERTIES LABELS "${labels}" PROCESSORS ${processors} COST ${cost}
         WORKING_DIRECTORY "${root}" ENVIRONMENT "${env}" TIMEOUT 1200)
     if(emulator STREQUAL "wine")
         set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine)
@@ -86,6 +89,10 @@ function(pellark_program_tests)
         endif()
         pellark_test(e2e.${name}.${stem} "${labels}" 1
             ${python} tests/e2e/driver.py --name ${name} --eol ${eol} ${maxima} "${case}" -- ${run})
+        if(stem STREQUAL "long-game")
+            # The longest conversation: a 4,000-ply game replayed move by move.
+            set_tests_properties(e2e.${name}.${stem} PROPERTIES COST 300)
+        endif()
     endforeach()
     pellark_test(e2e.${name}.threads e2e ${threads}
         ${python} tests/e2e/search_check.py --name ${name}-threads --eol ${eol} --threads ${threads} --timeout 300 -- ${run})
@@ -162,7 +169,7 @@ if(PELLARK_SUITE_TESTS)
     pellark_test(unit.golden-list-checker unit 1 ${python} tests/e2e/selftest/check_golden_list_test.py)
     # README's list of the files that pin node counts names exactly those.
     pellark_test(lint.golden-list lint 1 ${python} scripts/check_golden_list.py)
-    pellark_test(repro repro 8 scripts/dist.sh check-repro)
+    pellark_test(repro repro 4 scripts/dist.sh check-repro)
     # The longest test first, so that the rest runs beside it.
-    set_tests_properties(repro PROPERTIES COST 1000 ENVIRONMENT "PELLARK_JOBS=8")
+    set_tests_properties(repro PROPERTIES COST 1000 ENVIRONMENT "PELLARK_JOBS=4")
 endif()

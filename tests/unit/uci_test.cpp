@@ -49,16 +49,18 @@ TEST(GoBudget, ClockArithmetic)
             << "time " << c.time << " inc " << c.inc << " movetime " << c.movetime;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
+// The sanitizers' shadow memory needs the address space the test below takes
+// away (ThreadSanitizer's fails to map as soon as it wants more).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitizer = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool AddressSanitizer = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool Sanitizer = true;
 #else
-constexpr bool AddressSanitizer = false;
+constexpr bool Sanitizer = false;
 #endif
 #else
-constexpr bool AddressSanitizer = false;
+constexpr bool Sanitizer = false;
 #endif
 
 // Runs in a child process with its address space capped, so that a 4 GiB table
@@ -97,7 +99,7 @@ constexpr bool AddressSanitizer = false;
 
 TEST(HashOption, TableThatCannotBeHadLeavesTheOldOneInUse)
 {
-    if (AddressSanitizer)
+    if (Sanitizer)
         GTEST_SKIP() << "the sanitizer's shadow memory needs the address space this test takes away";
     EXPECT_EXIT(refuse_table_beyond_memory(), ::testing::ExitedWithCode(0), "");
 }
