@@ -2,10 +2,9 @@
 # Pellark: build and test entry points.  The work is done by the scripts in
 # scripts/; CMake build directories live under build/cmake-*.
 #
-#   make              all seven programs: build/pellark, build/pellark-checked,
-#                     build/arm/pellark, build/armv6/pellark, build/arm64/pellark,
-#                     build/win32/pellark.exe, build/win64/pellark.exe
-#                     (plus the relays build/win32/relay.exe, build/win64/relay.exe)
+#   make              every program of the table of targets (CMakePresets.json;
+#                     `python3 scripts/targets.py list` names them): build/pellark,
+#                     build/pellark-checked, the ARM, Windows and WebAssembly ones
 #   make run          build build/pellark and start it on the terminal
 #   make bench        build build/pellark and run `build/pellark bench`
 #   make bench-compare REF=<commit>
@@ -21,7 +20,7 @@
 #                     campaign; the reports go into the release notes
 #   make clean        remove build/ and dist/
 #
-# Single targets: make release | checked | arm | armv6 | arm64 | win32 | win64 | unit | e2e | check-bench
+# Single targets: make release | checked | arm | ... (each preset's name) | unit | e2e | check-bench
 
 # The targets of the table (CMakePresets.json).
 TARGETS := $(shell python3 scripts/targets.py list --kind target 2>/dev/null)
