@@ -242,6 +242,11 @@ function next() {
 function analyse() {
     G.lines = [];
     render();
+    // The sweep steps over finished positions: there is nothing to search.
+    while (G.sweep && overAt(G.sweep.ply)) {
+        if (++G.sweep.ply > lastPly())
+            G.sweep = null;
+    }
     if (G.sweep) {
         session.search(searchReq(G.sweep.ply, `go movetime ${SweepMs}`, "sweep", SweepMs));
         return;

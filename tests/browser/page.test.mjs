@@ -216,7 +216,7 @@ test("a game of 20 moves against the fastest level: every move legal, every engi
         }
         const uci = pickMove(c, rand);
         assert.equal(await page.evaluate((m) => window.pellarkTest.userMove(m), uci), true, `userMove ${uci}`);
-        await until((st) => st.moves.length === s.moves.length + 1 || st.over, "the user's move");
+        await until((st) => st.moves.length > s.moves.length || st.over, "the user's move");
     }
     s = await state();
     gameMoves = s.moves;
@@ -272,10 +272,12 @@ test("analysis shows 3 lines of legal moves, and a move during go infinite stops
     assert.match(log[position], new RegExp(`moves .*${move}$`));
 });
 
-test("clicking the graph goes to that move", async () => {
-    const s0 = await state();
+test("the whole game analysed fills the graph, and clicking it goes to that move", async () => {
+    await page.click("#analyse-game");
+    const s0 = await until((s) => s.evals.length === s.moves.length + 1 && s.evals.every((e, i) => e !== null || (i === s.moves.length && s.over))
+        && s.lines.length === 3, "an evaluation of every position", 120000);
     const plies = await page.$$eval("#graph circle[data-ply]", (c) => c.map((e) => Number(e.dataset.ply)));
-    assert.ok(plies.length >= 10, `the graph has ${plies.length} points`);
+    assert.equal(plies.length, s0.evals.filter((e) => e !== null).length);
     const target = plies.find((p) => p !== s0.ply && p > 0);
     // By position: the analysis redraws the graph many times a second.
     const box = await page.evaluate((ply) => {
