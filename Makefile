@@ -18,6 +18,7 @@
 #   make qualify      the release qualification of the archives in dist/: soak
 #                     games against other engines and itself, and a fuzz
 #                     campaign; the reports go into the release notes
+#   make serve        the browser page on http://127.0.0.1:8080/ (PORT=...)
 #   make clean        remove build/ and dist/
 #
 # Single targets: make release | checked | arm | ... (each preset's name) | unit | e2e | check-bench
@@ -143,6 +144,13 @@ qualify:
 
 repro:
 	@scripts/dist.sh check-repro
+
+# The browser page on http://127.0.0.1:$(PORT)/ (web/server.mjs), the engine
+# module from build/wasm/pellark.wasm; `npm ci --prefix web` brings the board.
+PORT ?= 8080
+.PHONY: serve
+serve:
+	@PORT=$(PORT) node web/server.mjs
 
 clean:
 	rm -rf build dist

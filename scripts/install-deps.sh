@@ -93,6 +93,31 @@ if present clang++ && [ "$is_root" = yes ] && [ -n "$(wasm_runtime_missing)" ]; 
     DEBIAN_FRONTEND=noninteractive apt-get install -y "libclang-rt-$major-dev-wasm32"
 fi
 
+# --- The browser page (web/, scripts/browser-test.sh) -------------------------
+# Debian's chromium for the headless test, and the npm packages pinned in
+# web/package-lock.json (the board and the rules, which the page loads) and
+# tests/browser/package-lock.json (puppeteer-core, chess.js), installed again
+# whenever a lock file changes.
+browser=/usr/bin/chromium
+if [ "$is_root" = yes ] && ! present "$browser"; then
+    echo "install-deps: installing chromium"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get -o DPkg::Lock::Timeout=900 install -y chromium
+fi
+if present npm; then
+    for dir in web tests/browser; do
+        stamp="$dir/node_modules/.lock-sha256"
+        sum=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)
+        if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$sum" ]; then
+            echo "install-deps: npm ci --prefix $dir"
+            npm ci --prefix "$dir" --no-audit --no-fund --loglevel=error >/dev/null
+            echo "$sum" >"$stamp"
+        fi
+    done
+fi
+# ------------------------------------------------------------------------------
+
 # The wine prefix: created once, ~40 s.  Console programs need no display.
 if command -v wine >/dev/null 2>&1 && [ ! -f "$(wine_prefix)/system.reg" ]; then
     echo "install-deps: creating the wine prefix $(wine_prefix)"
@@ -125,11 +150,15 @@ for p in node npm; do
         fail=1
     fi
 done
-if ! present chromium; then
-    echo "install-deps: chromium not found: the browser check of the WebAssembly engine cannot run" >&2
-    fail=1
+if ! present "$browser"; then
+    if [ "${CI:-}" = true ]; then
+        echo "install-deps: chromium not found: the browser test cannot run" >&2
+        fail=1
+    else
+        echo "install-deps: chromium not found: the browser test will be skipped" >&2
+    fi
 fi
-for t in $PELLARK_TARGETS $PELLARK_WASM_TARGETS; do
+for t in $PELLARK_TARGETS; do
     why=$(build_missing "$t")
     [ -n "$why" ] || why=$(run_missing "$t")
     [ -n "$why" ] || continue

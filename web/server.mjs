@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's own server, for a developer's machine: web/ and the engine
+// module, with the headers that let the page share memory with its worker.
+//   node web/server.mjs            http://127.0.0.1:8080/ (PORT=0: any free port)
+//   PELLARK_WEB_TESTS=1 ...        also tests/browser/ at /tests/browser/
+import { createServer } from "node:http";
+import { createReadStream } from "node:fs";
+import { realpath, stat } from "node:fs/promises";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const WebRoot = path.dirname(fileURLToPath(import.meta.url));
+const RepoRoot = path.dirname(WebRoot);
+// Where the build puts the engine module; the page asks for /pellark.wasm.
+const WasmFile = path.join(RepoRoot, "build", "wasm", "pellark.wasm");
+const TestRoot = path.join(RepoRoot, "tests", "browser");
+
+const Mime = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".mjs": "text/javascript; charset=utf-8",
+    ".css": "text/css; charset=utf-8",
+    ".svg": "image/svg+xml",
+    ".wasm": "application/wasm",
+    ".json": "application/json; charset=utf-8",
+    ".map": "application/json; charset=utf-8",
+    ".png": "image/png",
+    ".ico": "image/x-icon",
+    ".txt": "text/plain; charset=utf-8",
+    ".pgn": "application/x-chess-pgn",
+};
+
+const Isolation = {
+    "Cross-Origin-Opener-Policy": "same-origin",
+    "Cross-Origin-Embedder-Policy": "require-corp",
+    "Cross-Origin-Resource-Policy": "same-origin",
+    "X-Content-Type-Options": "nosniff",
+    "Cache-Control": "no-cache",
+};
+
+// The file a URL path names under root, or null when it would leave root
+// (through "..", an encoded slash or a symbolic link) or names nothing.
+async function resolveUnder(root, rel) {
+    if (rel.includes("\0") || rel.includes("\\"))
+        return null;
+    const parts = rel.split("/").filter((p) => p !== "");
+    if (parts.some((p) => p === ".." || p.startsWith(".")))
+        return null; // also keeps dot files (.git, .lock) out
+    let file = path.join(root, ...parts);
+    try {
+        const realRoot = await realpath(root);
+        let real = await realpath(file);
+        if ((await stat(real)).isDirectory()) {
+            file = path.join(file, "index.html");
+            real = await realpath(file);
+        }
+        if (real !== realRoot && !real.startsWith(realRoot + path.sep))
+            return null;
+        return (await stat(real)).isFile() ? real : null;
+    } catch {
+        return null;
+    }
+}
+
+async function locate(pathname, withTests) {
+    if (pathname === "/pellark.wasm")
+        return resolveUnder(path.dirname(WasmFile), path.basename(WasmFile));
+    if (withTests && pathname.startsWith("/tests/browser/"))
+        return resolveUnder(TestRoot, pathname.slice("/tests/browser/".length));
+    return resolveUnder(WebRoot, pathname);
+}
+
+function fail(res, status, text) {
+    res.writeHead(status, { ...Isolation, "Content-Type": "text/plain; charset=utf-8" });
+    res.end(text + "\n");
+}
+
+export function makeServer({ withTests = false } = {}) {
+    return createServer(async (req, res) => {
+        if (req.method !== "GET" && req.method !== "HEAD") {
+            res.setHeader("Allow", "GET, HEAD");
+            return fail(res, 405, "method not allowed");
+        }
+        let pathname;
+        try {
+            pathname = decodeURIComponent(new URL(req.url, "http://localhost").pathname);
+        } catch {
+            return fail(res, 400, "bad path");
+        }
+        const file = await locate(pathname, withTests);
+        if (!file)
+            return fail(res, 404, "not found");
+        const { size } = await stat(file);
+        res.writeHead(200, {
+            ...Isolation,
+            "Content-Type": Mime[path.extname(file).toLowerCase()] ?? "application/octet-stream",
+            "Content-Length": size,
+        });
+        if (req.method === "HEAD")
+            return res.end();
+        createReadStream(file).on("error", () => res.destroy()).pipe(res);
+    });
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+    const port = Number(process.env.PORT ?? 8080);
+    const server = makeServer({ withTests: process.env.PELLARK_WEB_TESTS === "1" });
+    server.listen(port, "127.0.0.1", () => {
+        console.log(`pellark web: http://127.0.0.1:${server.address().port}/`);
+    });
+}
