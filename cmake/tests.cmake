@@ -119,6 +119,11 @@ function(pellark_program_tests)
         pellark_test(browser.${name}.engine browser 2
             ${python} tests/wasm/browser_check.py --module "/${served}/$<TARGET_FILE_NAME:pellark>")
     endif()
+    if(PELLARK_PAGE_TEST)
+        # The page (web/) in headless Chromium with this module: a game, the
+        # analysis, a corrupt reply (scripts/browser-test.sh).
+        pellark_test(browser.page browser 2 scripts/browser-test.sh)
+    endif()
     if(PELLARK_DEEP_PERFT)
         pellark_test(perft.${name}.deep perft 1
             ${python} tests/e2e/driver.py --name ${name}-deep --eol ${eol} tests/e2e/deep -- ${run})
