@@ -94,7 +94,8 @@ def main():
     failed = 0
     for case in server.report:
         if case["ok"]:
-            print(f"PASS browser {case['name']} ({case['ms']} ms)")
+            note = f"; {case['note']}" if case.get("note") else ""
+            print(f"PASS browser {case['name']} ({case['ms']} ms{note})")
         else:
             failed += 1
             print(f"FAIL browser {case['name']}: {case['error']}")
