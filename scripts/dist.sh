@@ -42,10 +42,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/targets.sh
 
-# The released programs: the table's targets that name a platform.
-DIST_TARGETS=
+# The released programs: the table's targets that name a platform; the
+# module that the browser page's archive carries.
+DIST_TARGETS= WEB_TARGETS=
 for t in $PELLARK_TARGETS; do
     [ -z "${PELLARK_T_PLATFORM[$t]}" ] || DIST_TARGETS+="${DIST_TARGETS:+ }$t"
+    [ "${PELLARK_T_WEB[$t]}" != yes ] || WEB_TARGETS+="${WEB_TARGETS:+ }$t"
 done
 expected=tests/e2e/bench-expected.txt
 jobs=${PELLARK_JOBS:-4}
@@ -148,6 +150,33 @@ pack() {
 }
 
 source_archive_of() { echo "pellark-$1-src.tar.gz"; }
+web_archive_of() { echo "pellark-$1-web.zip"; }
+
+# pack_web DIR TARGET VERSION EPOCH OUTDIR: the browser page, the engine
+# module (the TARGET's program, as pellark.wasm beside the page), its server
+# and Node runner, and the parts of the two packages the page loads (the
+# board and the rules, pinned by web/package-lock.json, with their licences),
+# in one zip that any static host can serve.
+pack_web() {
+    local dir=$1 t=$2 version=$3 epoch=$4 outdir=$5 f
+    npm ci --prefix "$dir/web" --no-audit --no-fund --loglevel=error >/dev/null
+    sed -e "s|@VERSION@|$version|g" -e "s|@NODES@|$(expected_nodes "$dir")|g" "$dir/release/README-web.txt" \
+        >"$dir/build/dist-README-web.txt"
+    local files=("$dir/$(target_binary "$t")=pellark.wasm" "$dir/LICENSE" "$dir/build/dist-README-web.txt=README.txt")
+    for f in "$dir"/web/*; do
+        case "$(basename "$f")" in
+            package.json | package-lock.json | node_modules) ;;
+            *) if [ -f "$f" ]; then files+=("$f"); fi ;;
+        esac
+    done
+    local pkg=$dir/web/node_modules
+    files+=("$pkg/chess.js/dist/esm/chess.js=node_modules/chess.js/dist/esm/chess.js"
+        "$pkg/chess.js/LICENSE=node_modules/chess.js/LICENSE" "$pkg/cm-chessboard/LICENSE=node_modules/cm-chessboard/LICENSE")
+    while IFS= read -r -d '' f; do
+        files+=("$f=${f#"$dir/web/"}")
+    done < <(find "$pkg/cm-chessboard/src" "$pkg/cm-chessboard/assets" -type f -print0 | sort -z)
+    python3 "$dir/scripts/pack.py" "$outdir/$(web_archive_of "$version")" "pellark-$version-web" "$epoch" "${files[@]}"
+}
 
 # align_table: the README's table of archives (the lines between "{table}"
 # markers, "archive | text" each) in two columns as wide as the longest name.
@@ -257,8 +286,8 @@ make_dist() {
         fi
     fi
     stage head "$tree"
-    echo "== dist: building $DIST_TARGETS in $tree"
-    build_tree "$tree" $DIST_TARGETS
+    echo "== dist: building $DIST_TARGETS $WEB_TARGETS in $tree"
+    build_tree "$tree" $DIST_TARGETS $WEB_TARGETS
     local version
     version=$(version_of "$tree")
     [ -n "$version" ] || { echo "dist: no release number in VERSION" >&2; return 1; }
@@ -266,7 +295,7 @@ make_dist() {
     echo "== dist: the bench signature of each program on its own target"
     local nodes
     nodes=$(expected_nodes "$tree")
-    (cd "$tree" && CI=true scripts/check-bench.sh --all $DIST_TARGETS) || {
+    (cd "$tree" && CI=true scripts/check-bench.sh --all $DIST_TARGETS $WEB_TARGETS) || {
         echo "dist: a program does not print the bench signature: no release" >&2
         return 1
     }
@@ -293,6 +322,10 @@ make_dist() {
         echo "$a pellark-$version-$(target_platform "$t")/$(basename "$program")" \
             "$(sha256sum "$tree/$program" | cut -d' ' -f1) $(runner_of "$t") nodes=$printed" >>"$out/BENCH"
         echo "dist: $a ($(size_of "$out/$a") bytes), bench nodes = $printed on $(runner_of "$t")"
+    done
+    for t in $WEB_TARGETS; do
+        pack_web "$tree" "$t" "$version" "$epoch" "$out"
+        echo "dist: $(web_archive_of "$version") ($(size_of "$out/$(web_archive_of "$version")") bytes), the page with $(target_binary "$t")"
     done
     write_source_archive "$version" "$out"
     echo "dist: $(source_archive_of "$version") ($(size_of "$out/$(source_archive_of "$version")") bytes), the source"

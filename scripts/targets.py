@@ -39,6 +39,7 @@ FIELDS = {
     "platform_text": "the platform in words, for the release notes",
     "archive_ext": "tar.gz or zip",
     "family": "win or linux: which lines of the release README are its own",
+    "web": "yes when the browser page's archive carries the program",
     "build_targets": "the CMake targets a build makes (empty: the default ones)",
     "display": "a line that describes the build",
 }
@@ -90,6 +91,7 @@ def load(path=PRESETS):
             "platform_text": v.get("platformText", ""),
             "archive_ext": "zip" if v.get("eol") == "crlf" else "tar.gz",
             "family": "win" if v.get("eol") == "crlf" else "linux",
+            "web": "yes" if v.get("web") else "no",
             "build_targets": " ".join(builds.get(name, {}).get("targets", [])),
             "display": p.get("displayName", ""),
             "toolchain": toolchain or "",
