@@ -272,8 +272,12 @@ const hooks = {
         const white = info.score && whiteView(info.score, turnAt(s.ply));
         if (white && info.multipv === 1 && !info.score.bound && s.ply < G.fens.length && G.fens[s.ply] === s.positionFen)
             G.evals[s.ply] = white;
-        if (s.purpose === "analyse" && G.mode === "analyse" && s.ply === G.ply && info.multipv <= AnalysisLines && white)
+        if (s.purpose === "analyse" && G.mode === "analyse" && s.ply === G.ply && info.multipv <= AnalysisLines && white) {
+            // The lines arrive one at a time, so a move that just changed
+            // rank would be shown twice: its older line goes.
+            G.lines = G.lines.map((l) => (l && l.pv[0] === info.pv[0] ? undefined : l));
             G.lines[info.multipv - 1] = { depth: info.depth, white, pv: info.pv, san: info.san };
+        }
         scheduleRender();
     },
     onBestmove(s, uci) {

@@ -21,14 +21,14 @@ const realThere = existsSync(path.join(Repo, "web/engine.js")) && existsSync(pat
 const engineKind = process.env.PELLARK_WEB_ENGINE ?? (realThere ? "real" : "fake");
 const Wait = 60000;
 
-let server, browser, page, base;
+let server, plainServer, browser, page, base;
 const loaded = new Map(); // url -> bytes
 const report = { engine: engineKind };
 
-function startServer() {
+function startServer(extraEnv = {}) {
     return new Promise((resolve, reject) => {
         const child = spawn(process.execPath, [path.join(Repo, "web/server.mjs")], {
-            env: { ...process.env, PORT: "0", PELLARK_WEB_TESTS: "1" },
+            env: { ...process.env, PORT: "0", PELLARK_WEB_TESTS: "1", ...extraEnv },
             stdio: ["ignore", "pipe", "inherit"],
         });
         child.on("error", reject);
@@ -42,17 +42,18 @@ function startServer() {
     });
 }
 
-const state = () => page.evaluate(() => window.pellarkTest.state());
+// The page's state; undefined while it loads (or reloads itself).
+const state = (p = page) => p.evaluate(() => window.pellarkTest?.state()).catch(() => undefined);
 const logLength = () => page.evaluate(() => window.pellarkTest.logLength());
 const logFrom = (n) => page.evaluate((n) => window.pellarkTest.log(n), n);
 
 // Polls the page's state until pred holds; the last state is in the failure.
-async function until(pred, what, ms = Wait) {
+async function until(pred, what, ms = Wait, p = page) {
     const end = Date.now() + ms;
     let s;
     while (Date.now() < end) {
-        s = await state();
-        if (pred(s))
+        s = await state(p);
+        if (s && pred(s))
             return s;
         await new Promise((r) => setTimeout(r, 25));
     }
@@ -159,8 +160,10 @@ before(async () => {
 
 after(async () => {
     await browser?.close();
-    server?.removeAllListeners("exit");
-    server?.kill();
+    for (const child of [server, plainServer]) {
+        child?.removeAllListeners("exit");
+        child?.kill();
+    }
     if (page)
         writeFileSync(path.join(Out, "report.json"), JSON.stringify(report, null, 2) + "\n");
 });
@@ -250,7 +253,7 @@ test("analysis shows 3 lines of legal moves, and a move during go infinite stops
         assert.equal(new Set(s.lines.map((l) => l.pv[0])).size, 3, "three different first moves");
     };
     checkLines(s);
-    assert.equal(await page.$$eval("#lines li", (li) => li.length), 3);
+    await page.waitForFunction(() => document.querySelectorAll("#lines li").length === 3, { timeout: Wait });
     assert.ok(await page.$$eval("#board .arrows > *", (a) => a.length) >= 1, "the best-move arrow");
     let log = await logFrom(0);
     const go = log.filter((l) => l.startsWith("> go")).pop();
@@ -377,5 +380,20 @@ test("set up from FEN: a position starts a game, a bad one leaves the game as it
             assert.deepEqual(s.moves, before.moves);
             assert.equal(s.fen, before.fen);
         }
+    }
+});
+
+test("served without the isolation headers, as a static host would, the page isolates itself through its service worker", async () => {
+    let url;
+    ({ child: plainServer, url } = await startServer({ PELLARK_WEB_PLAIN: "1" }));
+    assert.equal((await fetch(url)).headers.get("cross-origin-embedder-policy"), null, "the server sent the headers itself");
+    const plain = await browser.newPage();
+    try {
+        await plain.goto(url + (engineKind === "fake" ? "?engine=/tests/browser/fake-engine.js" : ""), { waitUntil: "load" });
+        const s = await until((s) => s.ready, "the engine, after the reload through coi-sw.js", Wait, plain);
+        assert.equal(s.crossOriginIsolated, true);
+        assert.equal(await plain.evaluate(() => !!navigator.serviceWorker.controller), true);
+    } finally {
+        await plain.close();
     }
 });
