@@ -152,8 +152,10 @@ function newGame(fen = G.startFen) {
 // The time the side to move has used on this move.
 const spent = () => performance.now() - G.turnStarted;
 
+// The clock runs in a game in play, also while the user looks back at
+// earlier moves.
 function clockRunning() {
-    return G.mode === "play" && G.left && !G.flagged && G.ply === lastPly() && !overAt(lastPly());
+    return G.mode === "play" && G.left && !G.flagged && !overAt(lastPly());
 }
 
 // The mover's time is charged when its move is made.
@@ -167,7 +169,7 @@ function chargeMove(mover) {
 
 function tickClock() {
     if (clockRunning()) {
-        const turn = turnAt(G.ply);
+        const turn = turnAt(lastPly());
         if (G.left[turn] - spent() <= 0) {
             G.left[turn] = 0;
             G.flagged = turn;
@@ -193,7 +195,7 @@ function drawClocks() {
             elt.className = "clock";
             continue;
         }
-        const running = clockRunning() && turnAt(G.ply) === side;
+        const running = clockRunning() && turnAt(lastPly()) === side;
         const ms = G.left[side] - (running ? spent() : 0);
         elt.textContent = `${side === "w" ? "White" : "Black"} ${fmtClock(ms)}`;
         elt.className = "clock" + (running ? " running" : "") + (G.flagged === side ? " flagged" : "");

@@ -82,23 +82,36 @@ function lcg(seed) {
     return () => (x = (x * 1664525 + 1013904223) >>> 0) / 2 ** 32;
 }
 
-// The user's move: no move that lets the engine mate at once, captures
-// first, otherwise any; so that a game lasts long enough to test.
+// The user's move: the one that keeps the most material after the engine's
+// best capture in reply, never one that allows mate at once, ties broken at
+// random; enough for a game that lasts.
+const Value = { p: 1, n: 3, b: 3, r: 5, q: 9, k: 0 };
+function material(chess, side) {
+    let n = 0;
+    for (const row of chess.board())
+        for (const sq of row)
+            if (sq)
+                n += (sq.color === side ? 1 : -1) * Value[sq.type];
+    return n;
+}
 function pickMove(chess, rand) {
-    const moves = chess.moves({ verbose: true });
-    const safe = moves.filter((m) => {
+    const me = chess.turn();
+    let best = [], bestScore = -Infinity;
+    for (const m of chess.moves({ verbose: true })) {
         const c = new Chess(chess.fen());
         c.move(m);
-        return !c.moves({ verbose: true }).some((r) => {
+        let worst = c.isCheckmate() ? 1000 : material(c, me);
+        for (const r of c.moves({ verbose: true })) {
             const d = new Chess(c.fen());
             d.move(r);
-            return d.isCheckmate();
-        });
-    });
-    const pool = safe.length ? safe : moves;
-    const captures = pool.filter((m) => m.captured);
-    const from = captures.length && rand() < 0.7 ? captures : pool;
-    const m = from[Math.floor(rand() * from.length)];
+            worst = Math.min(worst, d.isCheckmate() ? -1000 : material(d, me));
+        }
+        if (worst > bestScore)
+            [best, bestScore] = [[m], worst];
+        else if (worst === bestScore)
+            best.push(m);
+    }
+    const m = best[Math.floor(rand() * best.length)];
     return m.from + m.to + (m.promotion ?? "");
 }
 
