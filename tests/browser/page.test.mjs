@@ -250,6 +250,7 @@ test("a game of 20 moves against the fastest level: every move legal, every engi
     s = await until((st) => st.canMove && st.moves.length === gameMoves.length - 2, "take back");
     assert.deepEqual(s.moves, gameMoves.slice(0, -2));
     gameMoves = s.moves;
+    await new Promise((r) => setTimeout(r, 400)); // the pieces done sliding
     await page.screenshot({ path: path.join(Out, "page.png") });
     await (await page.$("#board-row")).screenshot({ path: path.join(Out, "board.png") });
 });
