@@ -503,7 +503,6 @@ function render() {
     const over = overAt(G.ply);
     $("game-status").textContent = over ?? (G.ply < lastPly() ? `move ${G.ply} of ${lastPly()}`
         : G.mode === "play" ? (turnAt(G.ply) === G.human ? "your move" : "Pellark to move") : "");
-    $("play-settings").disabled = false;
     $("take-back").disabled = G.mode !== "play";
     $("analysis-panel").hidden = G.mode !== "analyse";
 
