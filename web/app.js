@@ -152,8 +152,10 @@ function newGame(fen = G.startFen) {
 // The time the side to move has used on this move.
 const spent = () => performance.now() - G.turnStarted;
 
+// The clock runs in a game in play, also while the user looks back at
+// earlier moves.
 function clockRunning() {
-    return G.mode === "play" && G.left && !G.flagged && G.ply === lastPly() && !overAt(lastPly());
+    return G.mode === "play" && G.left && !G.flagged && !overAt(lastPly());
 }
 
 // The mover's time is charged when its move is made.
@@ -167,7 +169,7 @@ function chargeMove(mover) {
 
 function tickClock() {
     if (clockRunning()) {
-        const turn = turnAt(G.ply);
+        const turn = turnAt(lastPly());
         if (G.left[turn] - spent() <= 0) {
             G.left[turn] = 0;
             G.flagged = turn;
@@ -193,7 +195,7 @@ function drawClocks() {
             elt.className = "clock";
             continue;
         }
-        const running = clockRunning() && turnAt(G.ply) === side;
+        const running = clockRunning() && turnAt(lastPly()) === side;
         const ms = G.left[side] - (running ? spent() : 0);
         elt.textContent = `${side === "w" ? "White" : "Black"} ${fmtClock(ms)}`;
         elt.className = "clock" + (running ? " running" : "") + (G.flagged === side ? " flagged" : "");
@@ -272,8 +274,12 @@ const hooks = {
         const white = info.score && whiteView(info.score, turnAt(s.ply));
         if (white && info.multipv === 1 && !info.score.bound && s.ply < G.fens.length && G.fens[s.ply] === s.positionFen)
             G.evals[s.ply] = white;
-        if (s.purpose === "analyse" && G.mode === "analyse" && s.ply === G.ply && info.multipv <= AnalysisLines && white)
+        if (s.purpose === "analyse" && G.mode === "analyse" && s.ply === G.ply && info.multipv <= AnalysisLines && white) {
+            // The lines arrive one at a time, so a move that just changed
+            // rank would be shown twice: its older line goes.
+            G.lines = G.lines.map((l) => (l && l.pv[0] === info.pv[0] ? undefined : l));
             G.lines[info.multipv - 1] = { depth: info.depth, white, pv: info.pv, san: info.san };
+        }
         scheduleRender();
     },
     onBestmove(s, uci) {
@@ -497,7 +503,6 @@ function render() {
     const over = overAt(G.ply);
     $("game-status").textContent = over ?? (G.ply < lastPly() ? `move ${G.ply} of ${lastPly()}`
         : G.mode === "play" ? (turnAt(G.ply) === G.human ? "your move" : "Pellark to move") : "");
-    $("play-settings").disabled = false;
     $("take-back").disabled = G.mode !== "play";
     $("analysis-panel").hidden = G.mode !== "analyse";
 

@@ -3,6 +3,8 @@
 // module, with the headers that let the page share memory with its worker.
 //   node web/server.mjs            http://127.0.0.1:8080/ (PORT=0: any free port)
 //   PELLARK_WEB_TESTS=1 ...        also tests/browser/ at /tests/browser/
+//   PELLARK_WEB_PLAIN=1 ...        without the isolation headers, as a static
+//                                  host serves it (coi-sw.js then adds them)
 import { createServer } from "node:http";
 import { createReadStream } from "node:fs";
 import { realpath, stat } from "node:fs/promises";
@@ -70,29 +72,30 @@ async function locate(pathname, withTests) {
     return resolveUnder(WebRoot, pathname);
 }
 
-function fail(res, status, text) {
-    res.writeHead(status, { ...Isolation, "Content-Type": "text/plain; charset=utf-8" });
+function fail(res, status, text, headers) {
+    res.writeHead(status, { ...headers, "Content-Type": "text/plain; charset=utf-8" });
     res.end(text + "\n");
 }
 
-export function makeServer({ withTests = false } = {}) {
+export function makeServer({ withTests = false, isolate = true } = {}) {
+    const headers = isolate ? Isolation : { "X-Content-Type-Options": "nosniff", "Cache-Control": "no-cache" };
     return createServer(async (req, res) => {
         if (req.method !== "GET" && req.method !== "HEAD") {
             res.setHeader("Allow", "GET, HEAD");
-            return fail(res, 405, "method not allowed");
+            return fail(res, 405, "method not allowed", headers);
         }
         let pathname;
         try {
             pathname = decodeURIComponent(new URL(req.url, "http://localhost").pathname);
         } catch {
-            return fail(res, 400, "bad path");
+            return fail(res, 400, "bad path", headers);
         }
         const file = await locate(pathname, withTests);
         if (!file)
-            return fail(res, 404, "not found");
+            return fail(res, 404, "not found", headers);
         const { size } = await stat(file);
         res.writeHead(200, {
-            ...Isolation,
+            ...headers,
             "Content-Type": Mime[path.extname(file).toLowerCase()] ?? "application/octet-stream",
             "Content-Length": size,
         });
@@ -104,7 +107,10 @@ export function makeServer({ withTests = false } = {}) {
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
     const port = Number(process.env.PORT ?? 8080);
-    const server = makeServer({ withTests: process.env.PELLARK_WEB_TESTS === "1" });
+    const server = makeServer({
+        withTests: process.env.PELLARK_WEB_TESTS === "1",
+        isolate: process.env.PELLARK_WEB_PLAIN !== "1",
+    });
     server.listen(port, "127.0.0.1", () => {
         console.log(`pellark web: http://127.0.0.1:${server.address().port}/`);
     });

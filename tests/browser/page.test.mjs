@@ -21,14 +21,14 @@ const realThere = existsSync(path.join(Repo, "web/engine.js")) && existsSync(pat
 const engineKind = process.env.PELLARK_WEB_ENGINE ?? (realThere ? "real" : "fake");
 const Wait = 60000;
 
-let server, browser, page, base;
+let server, plainServer, browser, page, base;
 const loaded = new Map(); // url -> bytes
 const report = { engine: engineKind };
 
-function startServer() {
+function startServer(extraEnv = {}) {
     return new Promise((resolve, reject) => {
         const child = spawn(process.execPath, [path.join(Repo, "web/server.mjs")], {
-            env: { ...process.env, PORT: "0", PELLARK_WEB_TESTS: "1" },
+            env: { ...process.env, PORT: "0", PELLARK_WEB_TESTS: "1", ...extraEnv },
             stdio: ["ignore", "pipe", "inherit"],
         });
         child.on("error", reject);
@@ -42,17 +42,18 @@ function startServer() {
     });
 }
 
-const state = () => page.evaluate(() => window.pellarkTest.state());
+// The page's state; undefined while it loads (or reloads itself).
+const state = (p = page) => p.evaluate(() => window.pellarkTest?.state()).catch(() => undefined);
 const logLength = () => page.evaluate(() => window.pellarkTest.logLength());
 const logFrom = (n) => page.evaluate((n) => window.pellarkTest.log(n), n);
 
 // Polls the page's state until pred holds; the last state is in the failure.
-async function until(pred, what, ms = Wait) {
+async function until(pred, what, ms = Wait, p = page) {
     const end = Date.now() + ms;
     let s;
     while (Date.now() < end) {
-        s = await state();
-        if (pred(s))
+        s = await state(p);
+        if (s && pred(s))
             return s;
         await new Promise((r) => setTimeout(r, 25));
     }
@@ -81,23 +82,36 @@ function lcg(seed) {
     return () => (x = (x * 1664525 + 1013904223) >>> 0) / 2 ** 32;
 }
 
-// The user's move: no move that lets the engine mate at once, captures
-// first, otherwise any; so that a game lasts long enough to test.
+// The user's move: the one that keeps the most material after the engine's
+// best capture in reply, never one that allows mate at once, ties broken at
+// random; enough for a game that lasts.
+const Value = { p: 1, n: 3, b: 3, r: 5, q: 9, k: 0 };
+function material(chess, side) {
+    let n = 0;
+    for (const row of chess.board())
+        for (const sq of row)
+            if (sq)
+                n += (sq.color === side ? 1 : -1) * Value[sq.type];
+    return n;
+}
 function pickMove(chess, rand) {
-    const moves = chess.moves({ verbose: true });
-    const safe = moves.filter((m) => {
+    const me = chess.turn();
+    let best = [], bestScore = -Infinity;
+    for (const m of chess.moves({ verbose: true })) {
         const c = new Chess(chess.fen());
         c.move(m);
-        return !c.moves({ verbose: true }).some((r) => {
+        let worst = c.isCheckmate() ? 1000 : material(c, me);
+        for (const r of c.moves({ verbose: true })) {
             const d = new Chess(c.fen());
             d.move(r);
-            return d.isCheckmate();
-        });
-    });
-    const pool = safe.length ? safe : moves;
-    const captures = pool.filter((m) => m.captured);
-    const from = captures.length && rand() < 0.7 ? captures : pool;
-    const m = from[Math.floor(rand() * from.length)];
+            worst = Math.min(worst, d.isCheckmate() ? -1000 : material(d, me));
+        }
+        if (worst > bestScore)
+            [best, bestScore] = [[m], worst];
+        else if (worst === bestScore)
+            best.push(m);
+    }
+    const m = best[Math.floor(rand() * best.length)];
     return m.from + m.to + (m.promotion ?? "");
 }
 
@@ -159,8 +173,10 @@ before(async () => {
 
 after(async () => {
     await browser?.close();
-    server?.removeAllListeners("exit");
-    server?.kill();
+    for (const child of [server, plainServer]) {
+        child?.removeAllListeners("exit");
+        child?.kill();
+    }
     if (page)
         writeFileSync(path.join(Out, "report.json"), JSON.stringify(report, null, 2) + "\n");
 });
@@ -234,6 +250,7 @@ test("a game of 20 moves against the fastest level: every move legal, every engi
     s = await until((st) => st.canMove && st.moves.length === gameMoves.length - 2, "take back");
     assert.deepEqual(s.moves, gameMoves.slice(0, -2));
     gameMoves = s.moves;
+    await new Promise((r) => setTimeout(r, 400)); // the pieces done sliding
     await page.screenshot({ path: path.join(Out, "page.png") });
     await (await page.$("#board-row")).screenshot({ path: path.join(Out, "board.png") });
 });
@@ -250,7 +267,7 @@ test("analysis shows 3 lines of legal moves, and a move during go infinite stops
         assert.equal(new Set(s.lines.map((l) => l.pv[0])).size, 3, "three different first moves");
     };
     checkLines(s);
-    assert.equal(await page.$$eval("#lines li", (li) => li.length), 3);
+    await page.waitForFunction(() => document.querySelectorAll("#lines li").length === 3, { timeout: Wait });
     assert.ok(await page.$$eval("#board .arrows > *", (a) => a.length) >= 1, "the best-move arrow");
     let log = await logFrom(0);
     const go = log.filter((l) => l.startsWith("> go")).pop();
@@ -377,5 +394,20 @@ test("set up from FEN: a position starts a game, a bad one leaves the game as it
             assert.deepEqual(s.moves, before.moves);
             assert.equal(s.fen, before.fen);
         }
+    }
+});
+
+test("served without the isolation headers, as a static host would, the page isolates itself through its service worker", async () => {
+    let url;
+    ({ child: plainServer, url } = await startServer({ PELLARK_WEB_PLAIN: "1" }));
+    assert.equal((await fetch(url)).headers.get("cross-origin-embedder-policy"), null, "the server sent the headers itself");
+    const plain = await browser.newPage();
+    try {
+        await plain.goto(url + (engineKind === "fake" ? "?engine=/tests/browser/fake-engine.js" : ""), { waitUntil: "load" });
+        const s = await until((s) => s.ready, "the engine, after the reload through coi-sw.js", Wait, plain);
+        assert.equal(s.crossOriginIsolated, true);
+        assert.equal(await plain.evaluate(() => !!navigator.serviceWorker.controller), true);
+    } finally {
+        await plain.close();
     }
 });
