@@ -6,15 +6,18 @@
 //   PELLARK_WEB_PLAIN=1 ...        without the isolation headers, as a static
 //                                  host serves it (coi-sw.js then adds them)
 import { createServer } from "node:http";
-import { createReadStream } from "node:fs";
+import { createReadStream, existsSync } from "node:fs";
 import { realpath, stat } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 const WebRoot = path.dirname(fileURLToPath(import.meta.url));
 const RepoRoot = path.dirname(WebRoot);
-// Where the build puts the engine module; the page asks for /pellark.wasm.
-const WasmFile = path.join(RepoRoot, "build", "wasm", "pellark.wasm");
+// The engine module the page asks for as /pellark.wasm: beside the page in
+// the release archive, where the build puts it in the source tree.
+const WasmFile = existsSync(path.join(WebRoot, "pellark.wasm"))
+    ? path.join(WebRoot, "pellark.wasm")
+    : path.join(RepoRoot, "build", "wasm", "pellark.wasm");
 const TestRoot = path.join(RepoRoot, "tests", "browser");
 
 const Mime = {
