@@ -201,6 +201,33 @@ async function main() {
         if (opts.sprt) text += `, LLR ${stats.sprt(penta, ...opts.sprt).llr.toFixed(2)}`;
         return text;
     };
+    // The summary so far; written after every pair too, so that a match cut
+    // short (a session that ends) leaves its pairs for --pool.
+    const summary = () => {
+        const s = stats.summarize(penta);
+        const played = 2 * finishedPairs;
+        const lines = [
+            `games ${played} (${finishedPairs} pairs), A won ${wdl.won}, drawn ${wdl.drawn}, lost ${wdl.lost}`,
+            `pairs: ${stats.PAIR_NAMES.map((n, k) => `${n} ${penta[k]}`).join(", ")}`,
+            `score ${s.score.toFixed(4)} (A ${(wdl.won + wdl.drawn / 2).toFixed(1)} of ${played})`,
+            `Elo (A over B) ${stats.formatElo(s.elo)}, 95 % range [${stats.formatElo(s.low)}, ${stats.formatElo(s.high)}]`,
+        ];
+        if (opts.sprt) {
+            // The verdict stands as reached; the pairs under way then are played
+            // out and counted above, and their LLR is shown besides.
+            const t = stats.sprt(penta, ...opts.sprt);
+            const v = decided || { ...t, pairs: finishedPairs };
+            lines.push(`SPRT elo0 ${opts.sprt[0]} elo1 ${opts.sprt[1]}, alpha = beta = 0.05: LLR ${v.llr.toFixed(2)}` +
+                ` in [${v.lower.toFixed(2)}, ${v.upper.toFixed(2)}] after ${v.pairs} pairs: ${v.verdict}` +
+                (v.pairs < finishedPairs ? ` (LLR ${t.llr.toFixed(2)} with the pairs under way then)` : ""));
+        }
+        const f = (kind) => `A ${faults.A[kind]}, B ${faults.B[kind]}`;
+        lines.push(`illegal moves ${f("illegal")}; time losses ${f("time")}; crashes/timeouts ${f("crash")};` +
+            ` moves over the clock within the ${opts.marginMs} ms margin ${counts.nearMisses}` +
+            (counts.nearMisses ? ` (at most ${counts.worstOverrun.toFixed(0)} ms)` : ""));
+        lines.push(`${counts.moves} moves, ${((Date.now() - started) / 1000).toFixed(1)} s; games in ${opts.out}.pgn`);
+        return lines;
+    };
     const finishGame = (index) => {
         const game = games[index];
         if (game.fault) {
@@ -222,6 +249,8 @@ async function main() {
             console.log(`pair ${pair + opts.firstPair} (${openings[pair].name}): ${played.join(", ")}: ${stats.PAIR_NAMES[k]};` +
                 ` pairs ${finishedPairs}, ${progress()}`);
         }
+        fs.mkdirSync(path.dirname(opts.out), { recursive: true });
+        fs.writeFileSync(`${opts.out}.txt`, [...header, ...summary(), "(match in progress)"].join("\n") + "\n");
         const t = opts.sprt && stats.sprt(penta, ...opts.sprt);
         if (t && !decided && t.verdict !== "continuing") decided = { ...t, pairs: finishedPairs };
     };
@@ -238,29 +267,7 @@ async function main() {
     };
     await Promise.all(Array.from({ length: parallel }, worker));
 
-    const s = stats.summarize(penta);
-    const played = 2 * finishedPairs;
-    const lines = [
-        `games ${played} (${finishedPairs} pairs), A won ${wdl.won}, drawn ${wdl.drawn}, lost ${wdl.lost}`,
-        `pairs: ${stats.PAIR_NAMES.map((n, k) => `${n} ${penta[k]}`).join(", ")}`,
-        `score ${s.score.toFixed(4)} (A ${(wdl.won + wdl.drawn / 2).toFixed(1)} of ${played})`,
-        `Elo (A over B) ${stats.formatElo(s.elo)}, 95 % range [${stats.formatElo(s.low)}, ${stats.formatElo(s.high)}]`,
-    ];
-    if (opts.sprt) {
-        // The verdict stands as reached; the pairs under way then are played
-        // out and counted above, and their LLR is shown besides.
-        const t = stats.sprt(penta, ...opts.sprt);
-        const v = decided || { ...t, pairs: finishedPairs };
-        lines.push(`SPRT elo0 ${opts.sprt[0]} elo1 ${opts.sprt[1]}, alpha = beta = 0.05: LLR ${v.llr.toFixed(2)}` +
-            ` in [${v.lower.toFixed(2)}, ${v.upper.toFixed(2)}] after ${v.pairs} pairs: ${v.verdict}` +
-            (v.pairs < finishedPairs ? ` (LLR ${t.llr.toFixed(2)} with the pairs under way then)` : ""));
-    }
-    const f = (kind) => `A ${faults.A[kind]}, B ${faults.B[kind]}`;
-    lines.push(`illegal moves ${f("illegal")}; time losses ${f("time")}; crashes/timeouts ${f("crash")};` +
-        ` moves over the clock within the ${opts.marginMs} ms margin ${counts.nearMisses}` +
-        (counts.nearMisses ? ` (at most ${counts.worstOverrun.toFixed(0)} ms)` : ""));
-    lines.push(`${counts.moves} moves, ${((Date.now() - started) / 1000).toFixed(1)} s; games in ${opts.out}.pgn`);
-    console.log(lines.join("\n"));
+    console.log(summary().join("\n"));
 
     fs.mkdirSync(path.dirname(opts.out), { recursive: true });
     const name = (k) => describe(opts.sides[k]).replace(/"/g, "'");
@@ -268,7 +275,7 @@ async function main() {
         .replace(/^\[Event "[^"]*"\]$/m, `[Event "Pellark A/B ${tc}"]`)
         .replace(/^\[(White|Black) "engine ([12]): .*"\]$/gm, (_, c, e) => `[${c} "${"AB"[e - 1]}: ${name(e - 1)}"]`));
     fs.writeFileSync(`${opts.out}.pgn`, pgn.join("\n\n") + "\n");
-    fs.writeFileSync(`${opts.out}.txt`, [...header, ...lines].join("\n") + "\n");
+    fs.writeFileSync(`${opts.out}.txt`, [...header, ...summary()].join("\n") + "\n");
     const anyFault = Object.values(faults).some((x) => x.illegal || x.time || x.crash);
     process.exitCode = anyFault ? 1 : 0;
 }
