@@ -93,11 +93,12 @@ if present clang++ && [ "$is_root" = yes ] && [ -n "$(wasm_runtime_missing)" ]; 
     DEBIAN_FRONTEND=noninteractive apt-get install -y "libclang-rt-$major-dev-wasm32"
 fi
 
-# --- The browser page (web/, scripts/browser-test.sh) -------------------------
+# --- The browser page (web/, scripts/browser-test.sh) and the referees -------
 # Debian's chromium for the headless test, and the npm packages pinned in
-# web/package-lock.json (the board and the rules, which the page loads) and
-# tests/browser/package-lock.json (puppeteer-core, chess.js), installed again
-# whenever a lock file changes.
+# tests/selfplay/package-lock.json (chess.js for the self-play and A/B
+# referees, and the A/B tool's tests), web/package-lock.json (the board and
+# the rules, which the page loads) and tests/browser/package-lock.json
+# (puppeteer-core, chess.js), installed again whenever a lock file changes.
 browser=/usr/bin/chromium
 if [ "$is_root" = yes ] && ! present "$browser"; then
     echo "install-deps: installing chromium"
@@ -106,7 +107,7 @@ if [ "$is_root" = yes ] && ! present "$browser"; then
     apt-get -o DPkg::Lock::Timeout=900 install -y chromium
 fi
 if present npm; then
-    for dir in web tests/browser; do
+    for dir in tests/selfplay web tests/browser; do
         stamp="$dir/node_modules/.lock-sha256"
         sum=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)
         if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$sum" ]; then
