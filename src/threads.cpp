@@ -31,8 +31,13 @@ struct Pool {
     unsigned char* zero_begin;
     std::size_t zero_share;
     std::size_t zero_bytes;
-    int joined;   // helpers taking part in the current search
-    int running;  // helpers of the current search not yet done with it
+    int joined;    // helpers called to the current job
+    int taken;     // of which this many have begun it
+    int finished;  // and this many are done with it
+    // A search's job closes when the main thread stops: a helper the
+    // scheduler has not run by then stays out, so that the answer does not
+    // wait for its turn on a loaded machine.
+    bool open;
 
     // One slot more than helpers can be, so that no array is empty.
     Helper* helpers[MaxThreads];
@@ -66,17 +71,36 @@ void zero_range(unsigned char* begin, std::size_t bytes, std::size_t share, int 
 void start_job(int joined)
 {
     P.joined = joined;
-    P.running = joined;
+    P.taken = 0;
+    P.finished = 0;
+    P.open = true;
     ++P.search_number;
     platform_monitor_notify_all(&P.monitor);
 }
 
-void wait_for_helpers()
+// Waits until every helper called has done its share of the job.
+void wait_for_all_helpers()
 {
     platform_monitor_lock(&P.monitor);
-    while (P.running)
+    while (P.finished < P.joined)
+        platform_monitor_wait(&P.monitor);
+    P.open = false;
+    platform_monitor_unlock(&P.monitor);
+}
+
+// Closes the job and waits for the helpers that began it.
+void close_job()
+{
+    platform_monitor_lock(&P.monitor);
+    P.open = false;
+    while (P.finished < P.taken)
         platform_monitor_wait(&P.monitor);
     platform_monitor_unlock(&P.monitor);
+}
+
+bool job_waiting_for(const Helper* h)
+{
+    return P.open && h->searches_seen != P.search_number && h->t.id <= P.joined;
 }
 
 void helper_main(void* arg)
@@ -84,11 +108,12 @@ void helper_main(void* arg)
     Helper* h = static_cast<Helper*>(arg);
     platform_monitor_lock(&P.monitor);
     for (;;) {
-        while (!h->exit_requested && (h->searches_seen == P.search_number || h->t.id > P.joined))
+        while (!h->exit_requested && !job_waiting_for(h))
             platform_monitor_wait(&P.monitor);
         if (h->exit_requested)
             break;
         h->searches_seen = P.search_number;
+        ++P.taken;
         const int depth = P.depth;
         unsigned char* const zero_begin = P.zero_begin;
         const std::size_t zero_share = P.zero_share, zero_bytes = P.zero_bytes;
@@ -98,7 +123,7 @@ void helper_main(void* arg)
         else
             id_loop(&h->t, depth);
         platform_monitor_lock(&P.monitor);
-        if (--P.running == 0)
+        if (++P.finished == P.taken)
             platform_monitor_notify_all(&P.monitor);
     }
     platform_monitor_unlock(&P.monitor);
@@ -208,7 +233,7 @@ move threads_search(Board* B, const SearchLimits& limits, void (*poll_input)(), 
     const move m = id_loop(&MainThread, limits.depth);
     if (joined) {
         Search.stop.store(true, std::memory_order_relaxed);
-        wait_for_helpers();
+        close_job();
     }
     return m;
 }
@@ -249,7 +274,7 @@ void threads_zero(void* p, std::size_t bytes)
     start_job(P.helper_count);
     platform_monitor_unlock(&P.monitor);
     zero_range(static_cast<unsigned char*>(p), bytes, share, 0);
-    wait_for_helpers();
+    wait_for_all_helpers();
 }
 
 void threads_free()

@@ -464,6 +464,17 @@ bool parse_go(Words& words, GoRequest* go)
     return true;
 }
 
+// Waking the helpers and waiting for them to wind down costs well under a
+// millisecond on an idle machine, but can take a hundred where more threads
+// run than there are cores (a tournament playing many games at once): with
+// little on the clock beyond the budget, the main thread searches alone.
+constexpr std::int64_t HelpersClockReserveMs = 200;
+
+int threads_for_clock(std::int64_t time, std::int64_t budget, bool clock_given)
+{
+    return clock_given && time - budget < HelpersClockReserveMs ? 1 : threads_count();
+}
+
 void go(Words& words)
 {
     // The clock runs from the moment "go" arrives: sizing the table counts too.
@@ -474,7 +485,9 @@ void go(Words& words)
 
     ensure_loaded();
     const bool white = B.turn == White;
-    std::int64_t budget = go_budget(white ? r.wtime : r.btime, white ? r.winc : r.binc, r.movetime, r.clock_given[B.turn]);
+    const std::int64_t time = white ? r.wtime : r.btime;
+    std::int64_t budget = go_budget(time, white ? r.winc : r.binc, r.movetime, r.clock_given[B.turn]);
+    const int threads = threads_for_clock(time, budget, r.clock_given[B.turn]);
     if (budget > 0) {
         const std::int64_t spent = wall_time_ms() - go_start;
         budget = budget > spent ? budget - spent : 1;
@@ -492,7 +505,7 @@ void go(Words& words)
         if (!limits.node_limit || limits.node_limit > handicap.nodes)
             limits.node_limit = handicap.nodes;
     }
-    move m = threads_search(&B, limits, poll_input, threads_count());
+    move m = threads_search(&B, limits, poll_input, threads);
     if (handicap.lines)
         m = weaker_choice(m, handicap);
     // In infinite mode the answer waits for "stop", and while pondering for

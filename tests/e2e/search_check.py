@@ -23,12 +23,16 @@ engine with "Threads" set to N (default 4) and checks instead:
   - "Ponder": "go ponder" waits for "ponderhit" or "stop" and then answers
     "bestmove M ponder P" with a legal P; without the option it is refused;
   - "UCI_LimitStrength": the weakest level plays other moves than full
-    strength, all of them legal.
+    strength, all of them legal;
+  - a clock too short for the helpers: the main thread searches alone, so
+    the search prints what one thread prints (its times aside); and a long
+    run of short searches with the helpers ends every one with a legal move.
 The engine must print nothing on stderr and exit with status 0.
 """
 
 import argparse
 import os
+import re
 import sys
 import time
 
@@ -48,6 +52,7 @@ POSITIONS = [
 
 class Session:
     def __init__(self, command, args):
+        self.command = command
         self.args = args
         self.engine = Engine(command, args.eol)
 
@@ -297,8 +302,40 @@ def case_strength(s, n):
         raise Failure(f"limited strength played the full-strength moves everywhere: {played}")
 
 
+def short_clock_searches(s, threads):
+    """Searches on a clock of 20 ms (a budget below zero: the first iteration
+    and the first look at the clock), each output with its times masked."""
+    s.setup(threads, hash_mb=16)
+    seen = []
+    for fen in POSITIONS[:4]:
+        s.send(f"position fen {fen}")
+        s.send("go wtime 20 btime 20")
+        lines = s.until("bestmove")
+        s.check_answer(fen, lines)
+        seen += [re.sub(r" time \d+", " time T", text) for text in lines]
+    return seen
+
+
+def case_short_clock(s, n):
+    alone = Session(s.command, s.args)
+    try:
+        expected = short_clock_searches(alone, 1)
+        alone.send("quit")
+        alone.finish()
+    finally:
+        alone.close()
+    got = short_clock_searches(s, n)
+    if got != expected:
+        raise Failure(f"with {n} threads on a short clock the search differs from one thread's: {got} against {expected}")
+    fen = POSITIONS[1]
+    for _ in range(100):
+        s.send(f"position fen {fen}")
+        s.send("go wtime 300 btime 300 winc 10 binc 10")
+        s.check_answer(fen, s.until("bestmove"))
+
+
 CASES = [case_positions, case_ready_and_stop, case_changes_between_searches, case_multipv, case_ponder,
-         case_strength]
+         case_strength, case_short_clock]
 ENDING = [case_quit_during_search, case_end_of_input_during_search]
 
 
