@@ -52,6 +52,7 @@ def main(argv):
     send(f"setoption name Threads value {args.threads}")
     send("isready")
     until("readyok")
+
     def timed(line, answer):
         start = time.perf_counter()
         send(line)
