@@ -219,6 +219,19 @@ bool size_table_from_option()
     return tt_alloc(std::uint64_t(std::atoi(option_get("Hash"))) << 20, threads_zero);
 }
 
+// "true" or "false" for either word in any case; null for anything else.
+const char* check_word(const char* value)
+{
+    for (const char* word : {"true", "false"}) {
+        std::size_t i = 0;
+        while (word[i] && std::tolower(static_cast<unsigned char>(value[i])) == word[i])
+            ++i;
+        if (!word[i] && !value[i])
+            return word;
+    }
+    return nullptr;
+}
+
 void setoption(const char* line)
 {
     char name[OptionNameSize];
@@ -257,6 +270,17 @@ void setoption(const char* line)
         }
         option_set(name, value);
         return;
+    }
+    // "Verbose" reads any text (true only for its three words); the other
+    // check options take true or false in any case, and a GUI that sends
+    // "True" must not lose the option without a word.
+    if (o && !o->has_range && std::strcmp(name, "Verbose")) {
+        const char* truth = check_word(value);
+        if (!truth) {
+            std::printf("setoption(): invalid value \"%s\" for \"%s\"\n", quoted(value), name);
+            return;
+        }
+        value = truth;
     }
     if (!option_set(name, value))
         return;
