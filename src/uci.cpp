@@ -214,80 +214,6 @@ void ensure_loaded()
 // ---------------------------------------------------------------------------
 // Options
 
-bool size_table_from_option()
-{
-    return tt_alloc(std::uint64_t(std::atoi(option_get("Hash"))) << 20, threads_zero);
-}
-
-// "true" or "false" for either word in any case; null for anything else.
-const char* check_word(const char* value)
-{
-    for (const char* word : {"true", "false"}) {
-        std::size_t i = 0;
-        while (word[i] && std::tolower(static_cast<unsigned char>(value[i])) == word[i])
-            ++i;
-        if (!word[i] && !value[i])
-            return word;
-    }
-    return nullptr;
-}
-
-void setoption(const char* line)
-{
-    char name[OptionNameSize];
-    const char* value;
-    if (!option_split_line(line, name, &value))
-        return;
-
-    if (!std::strcmp(name, "Hash")) {
-        int mib;
-        if (!option_value_in_range(option_find(name), value, &mib)) {
-            std::printf("setoption(): invalid value \"%s\" for \"Hash\"\n", quoted(value));
-            return;
-        }
-        // The size in force passed the same range check, or is the default.
-        char old[16];
-        std::snprintf(old, sizeof old, "%s", option_get("Hash"));
-        option_set(name, value);
-        if (!size_table_from_option()) {
-            option_set(name, old);
-            std::printf("setoption(): cannot allocate %d MiB for \"Hash\", keeping %s MiB\n", mib, old);
-        }
-        return;
-    }
-    const Option* o = option_find(name);
-    int number = 0;
-    // Every other spin takes a whole number in its range, or nothing changes.
-    if (o && o->has_range && !option_value_in_range(o, value, &number)) {
-        std::printf("setoption(): invalid value \"%s\" for \"%s\"\n", quoted(value), name);
-        return;
-    }
-    if (!std::strcmp(name, "Threads")) {
-        const int count = number;
-        if (!threads_set(count)) {
-            std::printf("setoption(): cannot start %d threads, keeping %d\n", count, threads_count());
-            return;
-        }
-        option_set(name, value);
-        return;
-    }
-    // "Verbose" reads any text (true only for its three words); the other
-    // check options take true or false in any case, and a GUI that sends
-    // "True" must not lose the option without a word.
-    if (o && !o->has_range && std::strcmp(name, "Verbose")) {
-        const char* truth = check_word(value);
-        if (!truth) {
-            std::printf("setoption(): invalid value \"%s\" for \"%s\"\n", quoted(value), name);
-            return;
-        }
-        value = truth;
-    }
-    if (!option_set(name, value))
-        return;
-    if (!std::strcmp(name, "Verbose"))
-        verbose = option_get_bool("Verbose");
-}
-
 void uci()
 {
     std::printf("id name %s\n", EngineName);
@@ -407,10 +333,10 @@ void perft(const char* line)
 
 Handicap handicap_of_options()
 {
-    if (!option_get_bool("UCI_LimitStrength"))
+    if (!option_bool(OptionId::LimitStrength))
         return Handicap{0, 0, 0};
-    const Option* o = option_find("UCI_Elo");
-    return handicap_for(std::atoi(option_get("UCI_Elo")), o->min, o->max);
+    const Option& elo = option(OptionId::Elo);
+    return handicap_for(option_int(OptionId::Elo), elo.min, elo.max);
 }
 
 // The move to ponder on after `m`: the table's move for the position after it
@@ -445,12 +371,12 @@ struct GoRequest {
 // its parameters.  False, after a diagnostic, when there is nothing to search.
 bool parse_go(Words& words, GoRequest* go)
 {
-    if (!size_table_from_option() && !TT.count) {
+    if (!table_from_option() && !TT.count) {
         // Not even the configured table can be had: search with what fits.
         for (std::uint64_t mib = 16; !TT.count && mib; mib /= 2)
             tt_alloc(mib << 20);
-        std::printf("parse_go(): cannot allocate the table for \"Hash\", searching with %" PRIu64 " MiB\n",
-                    TT.count * sizeof(TTEntry) >> 20);
+        std::printf("parse_go(): cannot allocate the table for \"%s\", searching with %" PRIu64 " MiB\n",
+                    option(OptionId::Hash).name, TT.count * sizeof(TTEntry) >> 20);
         if (!TT.count)
             return false;
     }
@@ -465,7 +391,7 @@ bool parse_go(Words& words, GoRequest* go)
         if (param < 0) {
             if (word.is("infinite"))
                 go->infinite = true;
-            else if (word.is("ponder") && option_get_bool("Ponder"))
+            else if (word.is("ponder") && option_bool(OptionId::Ponder))
                 go->ponder = true;
             else
                 std::printf("parse_go(): unknown parameter \"%s\"\n", quoted(word.text, word.len));
@@ -520,7 +446,7 @@ void go(Words& words)
     Searching = true;
     Pondering = r.ponder;
     PonderBudget = budget;
-    const int wanted = std::atoi(option_get("MultiPV"));
+    const int wanted = option_int(OptionId::MultiPV);
     SearchLimits limits = {r.ponder ? 0 : budget, r.nodes > 0 ? std::uint64_t(r.nodes) : 0, r.depth, wanted,
                            wanted > 1 ? wanted : 0};
     const Handicap handicap = handicap_of_options();
@@ -545,7 +471,7 @@ void go(Words& words)
     if (!move_equal(m, NoMove))
         move_to_string(&B, m, text, false);
     char reply[16] = "";
-    if (option_get_bool("Ponder") && !move_equal(m, NoMove))
+    if (option_bool(OptionId::Ponder) && !move_equal(m, NoMove))
         ponder_reply(&B, m, reply);
     if (*reply)
         std::printf("bestmove %s ponder %s\n", text, reply);
@@ -573,11 +499,7 @@ bool disturbs_search(Word cmd, const char* line)
     for (const char* d : Deferrable)
         if (cmd.is(d))
             return true;
-    if (!cmd.is("setoption"))
-        return false;
-    char name[OptionNameSize];
-    const char* value;
-    return option_split_line(line, name, &value) && (!std::strcmp(name, "Hash") || !std::strcmp(name, "Threads"));
+    return cmd.is("setoption") && setoption_waits_for_search(line);
 }
 
 void drain_deferred()
@@ -690,7 +612,7 @@ bool loop_step(const char* line)
         // that the search's clock does not pay for it. A failure is reported
         // by the "go" that needs the table.
         if (!Searching)
-            size_table_from_option();
+            table_from_option();
         std::printf("readyok\n");
     }
     else if (cmd.is("quit"))
@@ -698,7 +620,7 @@ bool loop_step(const char* line)
     else if (cmd.is("stop")) {
         Search.stop.store(true, std::memory_order_relaxed);
         StopReceived = true;
-    } else if (cmd.is("ponderhit") && option_get_bool("Ponder"))
+    } else if (cmd.is("ponderhit") && option_bool(OptionId::Ponder))
         ponderhit();
     else if (cmd.is("eval")) {
         ensure_loaded();
