@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 #include "board.h"
@@ -11,6 +12,17 @@
 #include "support.h"
 #include "threads.h"
 #include "tt.h"
+
+// Compared and shown whole, the budget with the rest.
+static bool operator==(const Handicap& a, const Handicap& b)
+{
+    return a.lines == b.lines && a.nodes == b.nodes && a.margin == b.margin;
+}
+
+static std::ostream& operator<<(std::ostream& os, const Handicap& h)
+{
+    return os << "{" << h.lines << ", " << h.nodes << ", " << h.margin << "}";
+}
 
 namespace {
 
@@ -34,12 +46,8 @@ TEST(Strength, HandicapOfARating)
         {2100, {0, 0, 0}},
         {2500, {0, 0, 0}},
     };
-    for (const Case& c : cases) {
-        const Handicap h = handicap_for(c.elo, 1350, 2100);
-        EXPECT_EQ(h.lines, c.expected.lines) << c.elo;
-        EXPECT_EQ(h.nodes, c.expected.nodes) << c.elo;
-        EXPECT_EQ(h.margin, c.expected.margin) << c.elo;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(handicap_for(c.elo, 1350, 2100), c.expected) << c.elo;
     EXPECT_EQ(handicap_for(1500, 2100, 2100).lines, 0) << "a scale without room holds nothing back";
 }
 
