@@ -516,13 +516,16 @@ test("mates show as #N in the lines and the bar, and a mated position as checkma
     await setFen(fen);
     let s = await untilScreen((s) => s.fen === fen && s.lines.length >= 1 && s.lines[0].score === mate && s.bar === mate, `${mate} in the first line and the bar`);
     assert.ok(s.lines.every((l) => /^([+-]\d+\.\d\d|0\.00|#-?\d+)$/.test(l.score)), JSON.stringify(s.lines));
+    await boardStill();
+    await page.screenshot({ path: path.join(Out, "analyse-mate.png") });
     for (const uci of line)
         await boardMove(uci);
     s = await untilScreen((s) => /checkmate/i.test(s.status), "the mated position");
     assert.equal(s.lines.length, 0);
     assert.match(s.searchInfo, /Checkmate/);
     assert.doesNotMatch(s.searchInfo, /depth/);
-    await page.screenshot({ path: path.join(Out, "analyse-mate.png") });
+    await boardStill();
+    await page.screenshot({ path: path.join(Out, "analyse-mated.png") });
 });
 
 test("Set up and New game in Analyse keep the analysis: 3 lines at full strength", async () => {
@@ -608,6 +611,7 @@ test("in Analyse a move at an earlier position starts a variation; nothing is dr
     await boardMove("g1f3");
     s = await untilScreen((s) => /Nf3/.test(s.variations[0] ?? ""), "the variation goes on");
     await untilScreen((s) => s.lines.length === 3, "the variation analysed");
+    await boardStill();
     await page.screenshot({ path: path.join(Out, "analyse-variation.png") });
     await page.click("#promote");
     s = await untilScreen((s) => s.moves[1] === "c5", "the variation promoted");
