@@ -9,9 +9,14 @@
         const box = document.getElementById("load-problem");
         if (!box)
             return;
-        const list = [...missing].join(", ");
-        const fix = /node_modules/.test(list) ? " The page's packages are not installed: run npm ci --prefix web (or scripts/install-deps.sh) and reload." : "";
-        box.textContent = `This page could not load ${list}.${fix}`;
+        const all = [...missing];
+        const packages = all.filter((u) => u.includes("/node_modules/"));
+        const others = all.filter((u) => !u.includes("/node_modules/"));
+        const parts = [...others];
+        if (packages.length)
+            parts.push(`${packages.length} file${packages.length > 1 ? "s" : ""} of its packages (${packages[0]}${packages.length > 1 ? ", \u2026" : ""})`);
+        const fix = packages.length ? " The packages are not installed: run npm ci --prefix web (or scripts/install-deps.sh) and reload." : "";
+        box.textContent = `This page could not load ${parts.join(", ")}.${fix}`;
         box.hidden = false;
         const status = document.getElementById("engine-status");
         if (status)

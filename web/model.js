@@ -15,12 +15,10 @@ export { INITIAL_FEN };
 export const FullStrength = 2100;
 export const Levels = [1350, 1600, 1900, FullStrength];
 
-
 // A draw offer is taken when the engine's own latest score is this close to
 // level and the game has gone on this long.
 export const DrawAcceptCp = 30;
 export const DrawAcceptFromMove = 20;
-
 
 const side = (color) => (color === "white" ? "w" : "b");
 const colour = (s) => (s === "w" ? "white" : "black");

@@ -7,13 +7,13 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { cpSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { createRequire } from "node:module";
 import puppeteer from "puppeteer-core";
 import { readFen, moveOf, uciOf, fenOf, INITIAL_FEN } from "../../web/model.js";
-import { makeSan } from "chessops/san";
 
 const Repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const Out = path.join(Repo, "build", "browser");
@@ -784,5 +784,39 @@ test("served without the isolation headers, as a static host would, the page iso
         assert.equal(await plain.evaluate(() => !!navigator.serviceWorker.controller), true);
     } finally {
         await plain.close();
+    }
+});
+
+test("on a fresh clone without web/node_modules the page says what is missing and what to run", async () => {
+    // The page as a clone has it before npm ci: web/ alone, beside the module.
+    const tree = mkdtempSync(path.join(tmpdir(), "pellark-web-"));
+    try {
+        cpSync(path.join(Repo, "web"), path.join(tree, "web"), { recursive: true, filter: (f) => !f.includes("node_modules") });
+        if (existsSync(path.join(Repo, "build/wasm/pellark.wasm")))
+            cpSync(path.join(Repo, "build/wasm/pellark.wasm"), path.join(tree, "web/pellark.wasm"));
+        const child = spawn(process.execPath, [path.join(tree, "web/server.mjs")], { env: { ...process.env, PORT: "0" }, stdio: ["ignore", "pipe", "pipe"] });
+        let said = "";
+        child.stderr.setEncoding("utf8");
+        child.stderr.on("data", (t) => { said += t; });
+        const url = await new Promise((resolve) => child.stdout.on("data", (t) => {
+            const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(t));
+            if (m)
+                resolve(m[0]);
+        }));
+        const bare = await browser.newPage();
+        try {
+            assert.match(said, /missing the board and rules packages \(web\/node_modules\): run npm ci --prefix web/);
+            await bare.goto(url, { waitUntil: "load" });
+            await bare.waitForFunction(() => !document.querySelector("#load-problem").hidden, { timeout: Wait });
+            const text = await bare.$eval("#load-problem", (e) => e.textContent);
+            assert.match(text, /node_modules/);
+            assert.match(text, /npm ci --prefix web/);
+            assert.doesNotMatch(await bare.$eval("#engine-status", (e) => e.textContent), /loading/);
+        } finally {
+            await bare.close();
+            child.kill();
+        }
+    } finally {
+        rmSync(tree, { recursive: true, force: true });
     }
 });
