@@ -332,7 +332,7 @@ function evalShown() {
 }
 
 function drawEvalBar() {
-    const e = evalShown();
+    const e = editing ? null : evalShown();
     const share = e ? whiteShare(e) : 0.5;
     const bar = $("evalbar");
     bar.classList.toggle("flipped", M.settings.orientation === "b");
@@ -403,6 +403,11 @@ function drawLines() {
     const ol = $("lines");
     const over = M.outcome();
     const info = $("search-info");
+    if (editing) {
+        ol.replaceChildren();
+        info.textContent = "The board editor is open: no analysis.";
+        return;
+    }
     if (over) {
         ol.replaceChildren();
         info.textContent = over.reason.includes("checkmate") ? "Checkmate: no moves to analyse." : over.reason.includes("stalemate") ? "Stalemate: no moves to analyse." : `${over.reason}.`;
