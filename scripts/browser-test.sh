@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The browser page's tests: its server and its reading of engine lines under
-# node, then the page itself in headless Chromium (tests/browser/).  Installs
-# nothing: scripts/install-deps.sh brings chromium and the npm packages.  With
-# CI=true anything missing is an error; otherwise the tests are skipped with
-# the reason.  PELLARK_WEB_ENGINE=fake|real picks the engine the page runs
+# The browser page's tests: its server, its reading of engine lines and its
+# model under node, then the page itself in headless Chromium (tests/browser/).
+# Installs nothing: scripts/install-deps.sh brings chromium and the npm
+# packages.  With CI=true anything missing is an error; otherwise the tests
+# are skipped with the reason.  PELLARK_WEB_ENGINE=fake|real picks the engine the page runs
 # (default: the real module when web/engine.js and build/wasm/pellark.wasm
 # exist); screenshots and figures go to build/browser/.
 set -euo pipefail
@@ -39,4 +39,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 mkdir -p build/browser
-CHROMIUM=$chromium node --test tests/browser/server.test.mjs tests/browser/uci.test.mjs tests/browser/page.test.mjs
+CHROMIUM=$chromium node --test tests/browser/server.test.mjs tests/browser/uci.test.mjs tests/browser/model.test.mjs tests/browser/page.test.mjs

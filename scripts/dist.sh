@@ -154,9 +154,10 @@ web_archive_of() { echo "pellark-$1-web.zip"; }
 
 # pack_web DIR TARGET VERSION EPOCH OUTDIR: the browser page, the engine
 # module (the TARGET's program, as pellark.wasm beside the page), its server
-# and Node runner, and the parts of the two packages the page loads (the
-# board and the rules, pinned by web/package-lock.json, with their licences),
-# in one zip that any static host can serve.
+# and Node runner, and the parts of the packages the page loads (the rules,
+# chessops with @badrap/result, and the board, chessground, pinned by
+# web/package-lock.json), each with its licence, in one zip that any static
+# host can serve.
 pack_web() {
     local dir=$1 t=$2 version=$3 epoch=$4 outdir=$5 f
     npm ci --prefix "$dir/web" --no-audit --no-fund --loglevel=error >/dev/null
@@ -169,12 +170,15 @@ pack_web() {
             *) if [ -f "$f" ]; then files+=("$f"); fi ;;
         esac
     done
-    local pkg=$dir/web/node_modules
-    files+=("$pkg/chess.js/dist/esm/chess.js=node_modules/chess.js/dist/esm/chess.js"
-        "$pkg/chess.js/LICENSE=node_modules/chess.js/LICENSE" "$pkg/cm-chessboard/LICENSE=node_modules/cm-chessboard/LICENSE")
+    local pkg=$dir/web/node_modules p
+    for p in chessops/LICENSE.txt @badrap/result/LICENSE @lichess-org/chessground/LICENSE; do
+        files+=("$pkg/$p=node_modules/$p")
+    done
     while IFS= read -r -d '' f; do
         files+=("$f=${f#"$dir/web/"}")
-    done < <(find "$pkg/cm-chessboard/src" "$pkg/cm-chessboard/assets" -type f -print0 | sort -z)
+    done < <(find "$pkg/chessops/dist/esm" "$pkg/@badrap/result/dist/mjs" "$pkg/@lichess-org/chessground/dist" \
+        "$pkg/@lichess-org/chessground/assets" -type f \( -name '*.js' -o -name '*.mjs' -o -name '*.css' \) \
+        ! -name '*.min.js' -print0 | sort -z)
     python3 "$dir/scripts/pack.py" "$outdir/$(web_archive_of "$version")" "pellark-$version-web" "$epoch" "${files[@]}"
 }
 

@@ -96,9 +96,10 @@ fi
 # --- The browser page (web/, scripts/browser-test.sh) and the referees -------
 # Debian's chromium for the headless test, and the npm packages pinned in
 # tests/selfplay/package-lock.json (chess.js for the self-play and A/B
-# referees, and the A/B tool's tests), web/package-lock.json (the board and
-# the rules, which the page loads) and tests/browser/package-lock.json
-# (puppeteer-core, chess.js), installed again whenever a lock file changes.
+# referees, and the A/B tool's tests), web/package-lock.json (the board,
+# chessground, and the rules, chessops, which the page loads) and
+# tests/browser/package-lock.json (puppeteer-core, chessops, axe-core),
+# installed again whenever a lock file changes.
 browser=/usr/bin/chromium
 if [ "$is_root" = yes ] && ! present "$browser"; then
     echo "install-deps: installing chromium"

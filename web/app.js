@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page: a game against the engine or an analysis of one.  The game is a
-// start position and a list of moves; everything on screen is drawn from it
-// and from the engine's latest words about the position shown.
-import { Chess, DEFAULT_POSITION } from "chess.js";
-import { Chessboard, COLOR, INPUT_EVENT_TYPE, BORDER_TYPE } from "cm-chessboard/src/Chessboard.js";
-import { Arrows, ARROW_TYPE } from "cm-chessboard/src/extensions/arrows/Arrows.js";
-import { Markers, MARKER_TYPE } from "cm-chessboard/src/extensions/markers/Markers.js";
-import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from "cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js";
-import { EngineSession, legalMove } from "./session.js";
+// The page: a game against the engine or an analysis of one.  Everything the
+// page knows lives in the model (model.js); this module draws it, turns the
+// user's clicks into model changes and asks the engine what the model needs.
+import { Chessground } from "@lichess-org/chessground";
+import { chessgroundDests } from "chessops/compat";
+import { EngineSession } from "./session.js";
 import { formatScore, whiteShare, whiteView } from "./uci.js";
 import { EvalGraph } from "./graph.js";
+import { parseSan } from "chessops/san";
+import { Model, FullStrength, INITIAL_FEN, DrawAcceptCp, DrawAcceptFromMove, readFen, moveOf, uciOf, engineOptions } from "./model.js";
 
-const FullStrength = 2100;
-const AnalysisLines = 3;
 const SweepMs = 250; // per position when the whole game is analysed
+const StoreKey = "pellark.game.v1";
 
 const $ = (id) => document.getElementById(id);
 
@@ -25,239 +23,123 @@ function engineUrl() {
         return own;
     const url = new URL(asked, location.href);
     if (url.origin !== location.origin) {
-        queueMicrotask(() => message(`engine=${asked} is not on this site; using engine.js`));
+        queueMicrotask(() => say("engine-url", `engine=${asked} is not on this site; using engine.js`));
         return own;
     }
     return url.href;
 }
 
-const G = {
-    mode: "play",        // "play" | "analyse"
-    startFen: DEFAULT_POSITION,
-    moves: [],           // {uci, san}
-    fens: [DEFAULT_POSITION], // fens[i]: the position after i moves
-    evals: [],           // evals[i]: white-view score of fens[i], or undefined
-    clocks: [],          // clocks[i]: {w, b} ms left when fens[i] arose
-    ply: 0,              // the position shown
-    human: "w",
-    level: 1350,
-    movetime: 1000,
-    clock: null,         // {base, inc} in ms
-    left: null,          // {w, b} ms, while a clock runs
-    turnStarted: 0,
-    flagged: null,       // "w" | "b" once a flag fell
-    lines: [],           // the analysis lines of the position shown
-    sweep: null,         // {ply} while the whole game is analysed
-    metrics: { firstMoveMs: null },
-};
+// --- messages: each has a cause, and goes when its cause does -------------------
 
-// --- the game --------------------------------------------------------------
-
-// The game up to ply as chess.js sees it, history included, so that
-// repetitions count.
-function gameAt(ply) {
-    const c = new Chess(G.startFen);
-    for (let i = 0; i < ply; i++)
-        c.move(G.moves[i].san);
-    return c;
+const messages = new Map(); // cause -> {text, kind}
+function say(cause, text, kind = "fault") {
+    messages.set(cause, { text, kind });
+    drawMessages();
+}
+function unsay(...causes) {
+    let changed = false;
+    for (const c of causes)
+        changed = messages.delete(c) || changed;
+    if (changed)
+        drawMessages();
+}
+function drawMessages() {
+    $("messages").replaceChildren(...[...messages.values()].map(({ text, kind }) => {
+        const div = document.createElement("div");
+        div.className = kind;
+        div.textContent = text;
+        return div;
+    }));
 }
 
-const turnAt = (ply) => G.fens[ply].split(" ")[1];
-const lastPly = () => G.moves.length;
+// --- the state --------------------------------------------------------------------
 
-// Why the game is over at ply, or null.  Asked on every clock tick, so the
-// answer is kept for the game as it stands.
-let overMemo = { key: null, value: null };
-function overAt(ply) {
-    if (ply === lastPly() && G.flagged)
-        return `${G.flagged === "w" ? "White" : "Black"} lost on time`;
-    const key = `${G.startFen}|${G.moves.slice(0, ply).map((m) => m.uci).join(" ")}`;
-    if (overMemo.key !== key)
-        overMemo = { key, value: rulesOver(gameAt(ply)) };
-    return overMemo.value;
-}
+let M = restore() ?? new Model();
+const metrics = { firstMoveMs: null };
+let sweep = null;      // {index} into the main line while the whole game is analysed
+let searchStats = null; // {depth, nps, nodes} of the analysis shown
+let editing = null;     // the board editor's state while it is open
 
-function rulesOver(c) {
-    if (c.isCheckmate())
-        return `${c.turn() === "w" ? "Black" : "White"} won by checkmate`;
-    if (c.isStalemate())
-        return "draw by stalemate";
-    if (c.isInsufficientMaterial())
-        return "draw: insufficient material";
-    if (c.isThreefoldRepetition())
-        return "draw by repetition";
-    if (c.isDraw())
-        return "draw by the fifty-move rule";
-    return null;
-}
-
-function result() {
-    const over = overAt(lastPly());
-    if (!over)
-        return "*";
-    if (over.startsWith("draw"))
-        return "1/2-1/2";
-    return over.startsWith("White won") || over.startsWith("Black lost") ? "1-0" : "0-1";
-}
-
-// Plays uci at the position shown, dropping any moves after it.
-function applyMove(uci) {
-    const c = gameAt(G.ply);
-    const m = legalMove(c, uci);
-    if (!m)
-        return false;
-    G.moves.length = G.ply;
-    G.fens.length = G.evals.length = G.clocks.length = G.ply + 1;
-    G.moves.push({ uci, san: m.san });
-    G.fens.push(c.fen());
-    G.ply++;
-    G.lines = [];
-    return true;
-}
-
-function newGame(fen = G.startFen) {
-    G.sweep = null;
-    session.cancel();
-    session.command("ucinewgame");
-    G.startFen = fen;
-    G.moves = [];
-    G.fens = [fen];
-    G.evals = [];
-    G.lines = [];
-    G.ply = 0;
-    G.flagged = null;
-    const colour = $("colour").value;
-    G.human = colour === "random" ? (Math.random() < 0.5 ? "w" : "b") : colour;
-    G.level = Number($("level").value);
-    G.movetime = Number($("movetime").value);
-    const tc = $("clock").value;
-    if (tc) {
-        const [min, inc] = tc.split("+").map(Number);
-        G.clock = { base: min * 60000, inc: inc * 1000 };
-        G.left = { w: G.clock.base, b: G.clock.base };
-    } else {
-        G.clock = G.left = null;
+function restore() {
+    try {
+        const text = localStorage.getItem(StoreKey);
+        return text ? Model.fromJSON(JSON.parse(text)) : null;
+    } catch {
+        return null;
     }
-    G.clocks = [G.left && { ...G.left }];
-    G.turnStarted = performance.now();
-    const side = G.human === "w" ? COLOR.white : COLOR.black;
-    if (board.getOrientation() !== side)
-        board.setOrientation(side);
-    strengthOptions();
-    next();
 }
-
-// --- the clock ----------------------------------------------------------------
-
-// The time the side to move has used on this move.
-const spent = () => performance.now() - G.turnStarted;
-
-// The clock runs in a game in play, also while the user looks back at
-// earlier moves.
-function clockRunning() {
-    return G.mode === "play" && G.left && !G.flagged && !overAt(lastPly());
-}
-
-// The mover's time is charged when its move is made.
-function chargeMove(mover) {
-    if (!G.left)
-        return;
-    G.left[mover] = Math.max(0, G.left[mover] - spent()) + G.clock.inc;
-    G.turnStarted = performance.now();
-    G.clocks[G.ply] = { ...G.left };
-}
-
-function tickClock() {
-    if (clockRunning()) {
-        const turn = turnAt(lastPly());
-        if (G.left[turn] - spent() <= 0) {
-            G.left[turn] = 0;
-            G.flagged = turn;
-            session.cancel();
-            render();
-            return;
-        }
-    }
-    drawClocks();
-}
-
-function fmtClock(ms) {
-    const s = Math.max(0, Math.ceil(ms / 1000));
-    return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}`;
-}
-
-function drawClocks() {
-    const top = $("clock-top"), bottom = $("clock-bottom");
-    const bottomColour = board.getOrientation() === COLOR.white ? "w" : "b";
-    for (const [elt, side] of [[bottom, bottomColour], [top, bottomColour === "w" ? "b" : "w"]]) {
-        if (!G.left) {
-            elt.textContent = "";
-            elt.className = "clock";
-            continue;
-        }
-        const running = clockRunning() && turnAt(lastPly()) === side;
-        const ms = G.left[side] - (running ? spent() : 0);
-        elt.textContent = `${side === "w" ? "White" : "Black"} ${fmtClock(ms)}`;
-        elt.className = "clock" + (running ? " running" : "") + (G.flagged === side ? " flagged" : "");
+function save() {
+    try {
+        localStorage.setItem(StoreKey, JSON.stringify(M.toJSON()));
+    } catch {
+        // private windows refuse storage: the page works without it
     }
 }
 
-// --- the engine ---------------------------------------------------------------
+// --- the engine -------------------------------------------------------------------
 
-function strengthOptions() {
-    session.setOption("MultiPV", 1);
-    session.setOption("UCI_LimitStrength", G.level < FullStrength);
-    session.setOption("UCI_Elo", Math.min(G.level, FullStrength));
+function setOptions(purpose) {
+    for (const [name, value] of Object.entries(engineOptions(M.settings, purpose)))
+        session.setOption(name, value);
 }
 
-function searchReq(ply, go, purpose, budgetMs) {
+function searchReq(path, go, purpose, budgetMs) {
+    const moves = path.slice(1).map((n) => n.uci);
     return {
-        startFen: G.startFen === DEFAULT_POSITION ? null : G.startFen,
-        moves: G.moves.slice(0, ply).map((m) => m.uci),
-        positionFen: G.fens[ply],
-        go, purpose, ply, budgetMs,
+        startFen: path[0].fen === INITIAL_FEN ? null : path[0].fen,
+        moves,
+        positionFen: path[path.length - 1].fen,
+        node: path[path.length - 1],
+        chess960: M.settings.chess960,
+        go, purpose, budgetMs,
     };
 }
 
 // Whatever the page should do next in the mode it is in.
 function next() {
     render();
-    if (G.mode === "analyse") {
-        analyse();
-        return;
-    }
-    if (G.ply !== lastPly() || overAt(G.ply) || turnAt(G.ply) === G.human)
-        return;
+    save();
+    if (editing)
+        return session.cancel();
+    if (M.settings.mode === "analyse")
+        return analyse();
+    if (!M.atGameEnd() || M.outcome() || M.turn() === M.human)
+        return session.cancel();
     let go, budget;
-    if (G.left) {
-        const { w, b } = G.left, inc = G.clock.inc;
-        go = `go wtime ${Math.round(w)} btime ${Math.round(b)} winc ${inc} binc ${inc}`;
-        budget = G.left[turnAt(G.ply)] + inc;
+    const c = M.clock;
+    if (c) {
+        const now = performance.now();
+        const w = M.timeLeft("w", now), b = M.timeLeft("b", now);
+        go = `go wtime ${Math.max(1, Math.round(w))} btime ${Math.max(1, Math.round(b))} winc ${c.inc} binc ${c.inc}`;
+        budget = (M.turn() === "w" ? w : b) + c.inc;
     } else {
-        go = `go movetime ${G.movetime}`;
-        budget = G.movetime;
+        go = `go movetime ${M.settings.movetime}`;
+        budget = M.settings.movetime;
     }
-    G.turnStarted = performance.now();
-    session.search(searchReq(G.ply, go, "play", budget));
+    setOptions("play");
+    session.search(searchReq(M.path, go, "play", budget));
 }
 
 function analyse() {
-    G.lines = [];
-    render();
-    // The sweep steps over finished positions: there is nothing to search.
-    while (G.sweep && overAt(G.sweep.ply)) {
-        if (++G.sweep.ply > lastPly())
-            G.sweep = null;
+    searchStats = null;
+    const line = M.mainLine();
+    while (sweep && (sweep.index >= line.length || M.outcome(line.slice(0, sweep.index + 1)))) {
+        if (++sweep.index >= line.length)
+            sweep = null;
     }
-    if (G.sweep) {
-        session.search(searchReq(G.sweep.ply, `go movetime ${SweepMs}`, "sweep", SweepMs));
-        return;
+    if (sweep) {
+        setOptions("sweep");
+        session.search(searchReq(line.slice(0, sweep.index + 1), `go movetime ${SweepMs}`, "sweep", SweepMs));
+        return render();
     }
-    if (overAt(G.ply)) {
+    if (M.outcome() || !M.settings.analysing) {
         session.cancel();
-        return;
+        return render();
     }
-    session.search(searchReq(G.ply, "go infinite", "analyse"));
+    setOptions("analyse");
+    const depth = M.settings.depth;
+    session.search(searchReq(M.path, depth ? `go depth ${depth}` : "go infinite", "analyse"));
+    render();
 }
 
 const hooks = {
@@ -266,40 +148,47 @@ const hooks = {
         $("engine-status").textContent = `engine: ${text}`;
     },
     onFault(text) {
-        message(text);
+        say("engine", text);
     },
     onInfo(s, info) {
-        if (!info.pv.length)
+        if (!info.pv.length || !info.score)
             return;
-        const white = info.score && whiteView(info.score, turnAt(s.ply));
-        if (white && info.multipv === 1 && !info.score.bound && s.ply < G.fens.length && G.fens[s.ply] === s.positionFen)
-            G.evals[s.ply] = white;
-        if (s.purpose === "analyse" && G.mode === "analyse" && s.ply === G.ply && info.multipv <= AnalysisLines && white) {
+        const white = whiteView(info.score, s.positionFen.split(" ")[1]);
+        if (info.multipv === 1 && !info.score.bound)
+            s.node.eval = white;
+        if (s.purpose === "analyse" && M.settings.mode === "analyse" && s.node === M.current && info.multipv <= M.settings.lines) {
             // The lines arrive one at a time, so a move that just changed
             // rank would be shown twice: its older line goes.
-            G.lines = G.lines.map((l) => (l && l.pv[0] === info.pv[0] ? undefined : l));
-            G.lines[info.multipv - 1] = { depth: info.depth, white, pv: info.pv, san: info.san };
+            M.lines = M.lines.map((l) => (l && l.pv[0] === info.pv[0] ? undefined : l));
+            M.lines[info.multipv - 1] = { depth: info.depth, white, pv: info.pv, san: info.san };
+            searchStats = { depth: info.depth, nps: info.nps, nodes: info.nodes };
         }
         scheduleRender();
     },
     onBestmove(s, uci) {
+        unsay("engine");
         if (s.purpose === "sweep") {
-            if (G.sweep && G.sweep.ply === s.ply) {
-                G.sweep.ply++;
-                if (G.sweep.ply > lastPly())
-                    G.sweep = null;
-            }
-            if (G.mode === "analyse")
+            if (sweep)
+                sweep.index++;
+            if (M.settings.mode === "analyse")
                 analyse();
+            save();
             return;
         }
-        if (s.purpose !== "play" || G.mode !== "play" || lastPly() !== s.ply || G.fens[s.ply] !== s.positionFen)
+        if (s.purpose === "analyse") {
+            render();
             return;
-        G.metrics.firstMoveMs ??= s.answeredAt - s.sentAt;
-        G.ply = s.ply; // the engine's move brings a browsing user back to the game
-        const mover = turnAt(G.ply);
-        applyMove(uci);
-        chargeMove(mover);
+        }
+        if (s.purpose !== "play" || M.settings.mode !== "play" || M.mainLine().at(-1) !== s.node || M.outcome(M.mainLine()))
+            return;
+        metrics.firstMoveMs ??= s.answeredAt - s.sentAt;
+        const mover = M.turn(s.node);
+        M.goTo(M.mainLine()); // the engine's move brings a browsing user back to the game
+        const child = M.play(uci);
+        if (!child)
+            return;
+        child.eval ??= s.node.eval; // the score of the move it chose
+        M.charge(mover, performance.now());
         next();
     },
 };
@@ -310,170 +199,90 @@ const session = new EngineSession({
     hooks,
 });
 
-// --- the user -----------------------------------------------------------------
+// --- the user ---------------------------------------------------------------------
 
-function canMove() {
-    if (overAt(G.ply))
-        return false;
-    if (G.mode === "analyse")
-        return true;
-    return G.ply === lastPly() && turnAt(G.ply) === G.human;
-}
-
-// A move from the board, or from a test; false if not the user's to make.
+// A move from the board, the move field or a test; false if not the user's.
 function userMove(uci) {
-    if (!canMove())
+    if (!M.userMayMove())
         return false;
-    const mover = turnAt(G.ply);
-    if (!applyMove(uci))
+    const mover = M.turn();
+    const atEnd = M.atGameEnd();
+    if (!M.play(uci))
         return false;
-    if (G.mode === "play")
-        chargeMove(mover);
-    G.sweep = null;
+    if (M.settings.mode === "play" || atEnd)
+        M.charge(mover, performance.now());
+    sweep = null;
+    unsay("setup", "pgn", "move-input");
     next();
     return true;
 }
 
-function onBoardInput(ev) {
-    switch (ev.type) {
-    case INPUT_EVENT_TYPE.moveInputStarted: {
-        const piece = gameAt(G.ply).get(ev.squareFrom);
-        return canMove() && !!piece && piece.color === turnAt(G.ply);
-    }
-    case INPUT_EVENT_TYPE.validateMoveInput: {
-        const c = gameAt(G.ply);
-        const moves = c.moves({ square: ev.squareFrom, verbose: true }).filter((m) => m.to === ev.squareTo);
-        if (!moves.length)
-            return false;
-        if (moves[0].promotion) {
-            board.showPromotionDialog(ev.squareTo, c.turn(), (r) => {
-                if (r.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected)
-                    userMove(ev.squareFrom + ev.squareTo + r.piece.charAt(1));
-                else
-                    render();
-            });
-            return true;
-        }
-        userMove(ev.squareFrom + ev.squareTo);
-        return true;
-    }
-    case INPUT_EVENT_TYPE.moveInputCanceled:
-        render();
-        return true;
-    default:
-        return true;
-    }
-}
-
-function goTo(ply) {
-    ply = Math.max(0, Math.min(lastPly(), ply));
-    if (ply === G.ply)
-        return;
-    G.ply = ply;
-    G.sweep = null;
-    if (G.mode === "analyse")
-        analyse();
-    else
-        render();
-}
-
-function takeBack() {
-    if (G.mode !== "play" || lastPly() === 0)
-        return;
+function newGame(fen) {
+    sweep = null;
     session.cancel();
-    // Back to the last position where it was the user's move.
-    let target = lastPly() - 1;
-    while (target > 0 && turnAt(target) !== G.human)
-        target--;
-    G.moves.length = target;
-    G.fens.length = G.evals.length = G.clocks.length = target + 1;
-    G.ply = target;
-    G.flagged = null;
-    if (G.clock) {
-        G.left = { ...G.clocks[target] };
-        G.turnStarted = performance.now();
-    }
+    session.command("ucinewgame");
+    M.newGame(fen);
+    const side = M.settings.mode === "play" ? M.human : M.settings.orientation;
+    M.settings.orientation = side;
+    unsay("setup", "pgn", "draw");
     next();
+}
+
+function setUp(text) {
+    const read = readFen(text, { chess960: M.settings.chess960 });
+    if (read.error) {
+        say("setup", `Not set up: ${read.error}.`);
+        return false;
+    }
+    newGame(read.fen);
+    return true;
+}
+
+function loadPgn(text) {
+    try {
+        const trouble = M.loadPgn(text);
+        sweep = null;
+        session.cancel();
+        session.command("ucinewgame");
+        unsay("pgn", "setup");
+        if (trouble)
+            say("pgn", `Read up to a move that cannot be played: ${trouble}.`);
+        next();
+    } catch (err) {
+        say("pgn", `PGN not read: ${err.message}.`);
+    }
 }
 
 function setMode(mode) {
-    if (mode === G.mode)
+    if (mode === M.settings.mode)
         return;
-    G.mode = mode;
-    G.sweep = null;
-    G.lines = [];
-    session.cancel();
-    if (mode === "analyse") {
-        session.setOption("UCI_LimitStrength", false);
-        session.setOption("MultiPV", AnalysisLines);
-    } else {
-        strengthOptions();
-        G.ply = lastPly();
-        G.turnStarted = performance.now();
+    M.settings.mode = mode;
+    sweep = null;
+    M.lines = [];
+    if (mode === "play") {
+        M.goTo(M.mainLine());
+        if (M.clock && M.clock.since !== null)
+            M.clock.since = performance.now();
     }
     next();
 }
 
-function setUp() {
-    const fen = $("fen").value.trim();
-    try {
-        new Chess(fen);
-    } catch (err) {
-        message(`not a position that can be played: ${err.message}`);
+function goTo(path) {
+    if (!path)
         return;
-    }
-    newGame(fen);
+    M.goTo(path);
+    sweep = null;
+    next();
 }
 
-function pgn() {
-    const c = gameAt(lastPly());
-    const d = new Date();
-    const engineName = `Pellark${G.level < FullStrength ? " " + G.level : ""}`;
-    c.setHeader("Event", G.mode === "analyse" ? "Analysis" : "Game against Pellark");
-    c.setHeader("Site", location.host || "browser");
-    c.setHeader("Date", `${d.getFullYear()}.${String(d.getMonth() + 1).padStart(2, "0")}.${String(d.getDate()).padStart(2, "0")}`);
-    c.setHeader("White", G.human === "w" ? "You" : engineName);
-    c.setHeader("Black", G.human === "b" ? "You" : engineName);
-    c.setHeader("Result", result());
-    if (G.startFen !== DEFAULT_POSITION) {
-        c.setHeader("SetUp", "1");
-        c.setHeader("FEN", G.startFen);
-    }
-    let text = c.pgn();
-    // chess.js leaves the result off the movetext; a PGN reader wants it.
-    if (!/(\*|1-0|0-1|1\/2-1\/2)\s*$/.test(text))
-        text += (G.moves.length ? " " : "\n") + result();
-    return text + "\n";
-}
-
-async function copyPgn() {
-    try {
-        await navigator.clipboard.writeText(pgn());
-        message("PGN copied", "note");
-    } catch {
-        message("the browser refused the clipboard; use Download PGN");
+function step(delta) {
+    if (M.step(delta)) {
+        sweep = null;
+        next();
     }
 }
 
-function downloadPgn() {
-    const a = document.createElement("a");
-    a.href = URL.createObjectURL(new Blob([pgn()], { type: "application/x-chess-pgn" }));
-    a.download = "pellark.pgn";
-    a.click();
-    setTimeout(() => URL.revokeObjectURL(a.href), 1000);
-}
-
-function message(text, kind = "fault") {
-    const box = $("messages");
-    const div = document.createElement("div");
-    div.className = kind;
-    div.textContent = text;
-    box.prepend(div);
-    while (box.children.length > 5)
-        box.lastChild.remove();
-}
-
-// --- drawing ------------------------------------------------------------------
+// --- drawing ----------------------------------------------------------------------
 
 let renderQueued = false;
 function scheduleRender() {
@@ -486,47 +295,103 @@ function scheduleRender() {
     }
 }
 
-function render() {
-    const fen = G.fens[G.ply];
-    board.setPosition(fen, true);
-    board.removeMarkers();
-    if (G.ply > 0) {
-        const m = G.moves[G.ply - 1].uci;
-        board.addMarker(MARKER_TYPE.square, m.slice(0, 2));
-        board.addMarker(MARKER_TYPE.square, m.slice(2, 4));
-    }
-    board.removeArrows();
-    const best = G.mode === "analyse" && G.lines[0];
-    if (best)
-        board.addArrow(ARROW_TYPE.default, best.pv[0].slice(0, 2), best.pv[0].slice(2, 4));
+const colourName = (s) => (s === "w" ? "white" : "black");
 
-    const over = overAt(G.ply);
-    $("game-status").textContent = over ?? (G.ply < lastPly() ? `move ${G.ply} of ${lastPly()}`
-        : G.mode === "play" ? (turnAt(G.ply) === G.human ? "your move" : "Pellark to move") : "");
-    $("take-back").disabled = G.mode !== "play";
-    $("analysis-panel").hidden = G.mode !== "analyse";
-
-    const eval_ = G.evals[G.ply];
-    $("evalbar-white").style.height = `${((eval_ ? whiteShare(eval_) : 0.5) * 100).toFixed(1)}%`;
-    $("evalbar-text").textContent = eval_ ? formatScore(eval_) : "";
-
-    drawLines();
-    drawMoves();
-    graph.draw(G.evals, lastPly(), G.ply);
-    drawClocks();
-    $("analyse-game").textContent = G.sweep ? `Analysing move ${G.sweep.ply} of ${lastPly()}\u2026` : "Analyse whole game";
+function drawBoard() {
+    if (editing)
+        return;
+    const node = M.current;
+    const pos = M.position();
+    const mayMove = M.userMayMove();
+    const lastMove = node.uci ? [node.uci.slice(0, 2), node.uci.slice(2, 4)] : undefined;
+    cg.set({
+        fen: node.fen.split(" ")[0],
+        orientation: colourName(M.settings.orientation),
+        turnColor: pos.turn,
+        check: pos.isCheck() ? pos.turn : false,
+        lastMove,
+        movable: {
+            free: false,
+            color: mayMove ? pos.turn : undefined,
+            dests: mayMove ? chessgroundDests(pos, { chess960: M.settings.chess960 }) : new Map(),
+            showDests: true,
+        },
+    });
+    const best = M.settings.mode === "analyse" && M.lines[0];
+    cg.setAutoShapes(best ? [{ orig: best.pv[0].slice(0, 2), dest: best.pv[0].slice(2, 4), brush: "paleBlue" }] : []);
 }
 
-// SAN with move numbers from the position at ply: "12. Nf3 e5" or "12... e5 13. Nf3".
-function numbered(ply, san) {
-    let n = Number(G.fens[ply].split(" ")[5]);
-    let white = turnAt(ply) === "w";
+function evalShown() {
+    const node = M.current;
+    if (node.eval)
+        return node.eval;
+    const over = M.outcome();
+    if (over)
+        return over.result === "1-0" ? { mate: 0, whiteMates: true } : over.result === "0-1" ? { mate: 0, whiteMates: false } : { cp: 0 };
+    return null;
+}
+
+function drawEvalBar() {
+    const e = editing ? null : evalShown();
+    const share = e ? whiteShare(e) : 0.5;
+    const bar = $("evalbar");
+    bar.classList.toggle("flipped", M.settings.orientation === "b");
+    $("evalbar-white").style.height = `${(share * 100).toFixed(1)}%`;
+    const text = e ? (e.mate === 0 ? (M.outcome()?.reason.includes("checkmate") ? "mate" : formatScore(e)) : formatScore(e)) : "\u2013";
+    $("evalbar-text").textContent = text;
+    bar.setAttribute("aria-label", `evaluation ${text}`);
+    bar.classList.toggle("white-ahead", share >= 0.5);
+}
+
+function render() {
+    drawBoard();
+    const over = M.outcome();
+    const play = M.settings.mode === "play";
+    const gameOver = M.gameOutcome();
+    $("game-status").textContent = over ? over.reason
+        : !M.onMainLine() ? "in a variation"
+        : !M.atGameEnd() ? `move ${M.ply} of ${M.mainLine().length - 1}`
+        : play ? (M.turn() === M.human ? "your move" : "Pellark to move")
+        : `${M.turn() === "w" ? "White" : "Black"} to move`;
+    const banner = $("result");
+    banner.hidden = !gameOver;
+    banner.textContent = gameOver ? `${gameOver.result.replace("1/2-1/2", "\u00bd-\u00bd")} \u00b7 ${gameOver.reason}` : "";
+
+    $("take-back").disabled = !play || !!gameOver || M.mainLine().length < 2;
+    $("resign").disabled = !play || !!gameOver;
+    $("offer-draw").disabled = !play || !!gameOver;
+    $("play-settings").hidden = !play;
+    $("analysis-panel").hidden = play;
+    $("movetime-label").hidden = M.settings.level < FullStrength || !!M.settings.clock;
+    $("level-pace").hidden = M.settings.level >= FullStrength || !!M.settings.clock;
+    $("go-stop").textContent = M.settings.analysing ? "Stop" : "Go";
+    $("go-stop").setAttribute("aria-pressed", String(M.settings.analysing));
+    for (const r of document.querySelectorAll("input[name=mode]"))
+        r.checked = r.value === M.settings.mode;
+    $("level").value = String(M.settings.level);
+    $("colour").value = M.settings.colour;
+    $("clock").value = M.settings.clock;
+    $("movetime").value = String(M.settings.movetime);
+    $("lines-count").value = String(M.settings.lines);
+    $("depth").value = String(M.settings.depth);
+
+    drawEvalBar();
+    drawLines();
+    drawMoves();
+    drawVariationTools();
+    graph.draw(M.mainLine().map((n) => n.eval ?? undefined), M.mainLine().length - 1, M.onMainLine() ? M.ply : -1);
+    drawClocks();
+    $("fen-shown").value = M.current.fen;
+    $("analyse-game").textContent = sweep ? `Analysing move ${sweep.index} of ${M.mainLine().length - 1}\u2026` : "Analyse whole game";
+}
+
+// SAN with move numbers from the position of node: "12. Nf3 e5" or "12... e5 13. Nf3".
+function numbered(fen, san) {
+    let n = Number(fen.split(" ")[5]);
+    let white = fen.split(" ")[1] === "w";
     const out = [];
     san.forEach((s, i) => {
-        if (white)
-            out.push(`${n}. ${s}`);
-        else
-            out.push(i === 0 ? `${n}... ${s}` : s);
+        out.push(white ? `${n}. ${s}` : i === 0 ? `${n}... ${s}` : s);
         if (!white)
             n++;
         white = !white;
@@ -536,115 +401,460 @@ function numbered(ply, san) {
 
 function drawLines() {
     const ol = $("lines");
-    ol.replaceChildren();
-    for (const line of G.lines) {
-        if (!line)
-            continue;
+    const over = M.outcome();
+    const info = $("search-info");
+    if (editing) {
+        ol.replaceChildren();
+        info.textContent = "The board editor is open: no analysis.";
+        return;
+    }
+    if (over) {
+        ol.replaceChildren();
+        info.textContent = over.reason.includes("checkmate") ? "Checkmate: no moves to analyse." : over.reason.includes("stalemate") ? "Stalemate: no moves to analyse." : `${over.reason}.`;
+        return;
+    }
+    info.textContent = searchStats
+        ? `depth ${searchStats.depth}${searchStats.nps ? ` \u00b7 ${Math.round(searchStats.nps / 1000)} kN/s` : ""}${M.settings.analysing ? "" : " \u00b7 stopped"}`
+        : M.settings.analysing ? "analysing\u2026" : "stopped";
+    ol.replaceChildren(...M.lines.filter(Boolean).map((line) => {
         const li = document.createElement("li");
         li.dataset.pv = line.pv.join(" ");
-        li.innerHTML = `<span class="score"></span><span class="depth"></span><span class="pv"></span>`;
+        li.innerHTML = `<span class="score"></span> <span class="depth"></span> <span class="pv"></span>`;
         li.querySelector(".score").textContent = formatScore(line.white);
         li.querySelector(".depth").textContent = `d${line.depth}`;
-        li.querySelector(".pv").textContent = numbered(G.ply, line.san);
-        ol.append(li);
-    }
+        li.querySelector(".pv").textContent = numbered(M.current.fen, line.san);
+        return li;
+    }));
 }
 
+// The move list: the main line, with each variation in brackets after the
+// move it replaces.  Every move is a button that shows its position.
 function drawMoves() {
-    const ol = $("moves");
-    ol.replaceChildren();
-    G.moves.forEach((m, i) => {
-        const ply = i + 1;
-        const li = document.createElement("li");
-        const span = document.createElement("span");
-        const before = G.fens[i].split(" ");
-        span.textContent = before[1] === "w" ? `${before[5]}. ${m.san}` : (i === 0 ? `${before[5]}... ${m.san}` : m.san);
-        span.dataset.ply = ply;
-        if (ply === G.ply)
-            span.className = "current";
-        li.append(span);
-        ol.append(li);
-    });
-    // The list scrolls to the current move; the page itself stays put.
-    const cur = ol.querySelector(".current");
+    const box = $("moves");
+    const current = M.current;
+    const shown = new Set(M.path);
+    const moveButton = (parent, node, forceNumber) => {
+        const b = document.createElement("button");
+        b.type = "button";
+        b.className = "move" + (node === current ? " current" : "") + (shown.has(node) ? " on-path" : "");
+        const [, turn, , , , full] = parent.fen.split(" ");
+        b.textContent = turn === "w" ? `${full}. ${node.san}` : forceNumber ? `${full}... ${node.san}` : node.san;
+        b.dataset.id = node.id;
+        if (node === current)
+            b.setAttribute("aria-current", "true");
+        return b;
+    };
+    const line = (parent, first, out, forceNumber) => {
+        let node = first, before = parent, force = forceNumber;
+        for (;;) {
+            out.append(moveButton(before, node, force));
+            force = false;
+            for (const v of before.children.slice(1).filter(() => before.children[0] === node)) {
+                const span = document.createElement("span");
+                span.className = "variation";
+                line(before, v, span, true);
+                out.append(span);
+                force = true;
+            }
+            if (!node.children.length)
+                break;
+            before = node;
+            node = node.children[0];
+        }
+    };
+    box.replaceChildren();
+    if (M.root.children.length)
+        line(M.root, M.root.children[0], box, true);
+    const cur = box.querySelector(".current");
     if (cur) {
-        const list = ol.getBoundingClientRect(), at = cur.getBoundingClientRect();
+        const list = box.getBoundingClientRect(), at = cur.getBoundingClientRect();
         if (at.top < list.top || at.bottom > list.bottom)
-            ol.scrollTop += at.top - list.top - list.height / 2;
+            box.scrollTop += at.top - list.top - list.height / 2;
     }
 }
 
-// --- start --------------------------------------------------------------------
+function drawVariationTools() {
+    const inVariation = M.ply > 0 && !M.onMainLine();
+    const node = M.current;
+    const parent = M.path[M.path.length - 2];
+    $("promote").disabled = !inVariation || !parent || parent.children.indexOf(node) === 0 && M.onMainLine();
+    $("delete-move").disabled = M.ply === 0 || M.settings.mode === "play";
+    $("variation-tools").hidden = M.settings.mode === "play";
+}
 
-const board = new Chessboard($("board"), {
-    position: DEFAULT_POSITION,
-    assetsUrl: new URL("./node_modules/cm-chessboard/assets/", import.meta.url).href,
-    style: { borderType: BORDER_TYPE.thin, animationDuration: 150 },
-    extensions: [{ class: Arrows }, { class: Markers }, { class: PromotionDialog }],
+function fmtClock(ms) {
+    const s = Math.max(0, Math.ceil(ms / 1000));
+    return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}`;
+}
+
+function drawClocks() {
+    const bottomSide = M.settings.orientation;
+    const now = performance.now();
+    for (const [elt, s] of [[$("clock-bottom"), bottomSide], [$("clock-top"), bottomSide === "w" ? "b" : "w"]]) {
+        if (!M.clock) {
+            elt.textContent = "";
+            elt.className = "clock";
+            continue;
+        }
+        const running = M.clockRunning() && M.turn(M.mainLine().at(-1)) === s;
+        elt.textContent = `${s === "w" ? "White" : "Black"} ${fmtClock(M.timeLeft(s, now))}`;
+        elt.className = "clock" + (running ? " running" : "") + (M.clock.flagged === s ? " flagged" : "");
+    }
+}
+
+function tickClock() {
+    if (M.settings.mode === "play" && M.checkFlag(performance.now())) {
+        session.cancel();
+        next();
+        return;
+    }
+    if (M.clock)
+        drawClocks();
+}
+
+// --- promotion --------------------------------------------------------------------
+
+function askPromotion(from, to, turn) {
+    const box = $("promotion");
+    box.replaceChildren(...["q", "r", "b", "n"].map((p) => {
+        const b = document.createElement("button");
+        b.type = "button";
+        b.dataset.piece = p;
+        b.className = "cg-wrap";
+        const names = { q: "queen", r: "rook", b: "bishop", n: "knight" };
+        b.setAttribute("aria-label", `promote to ${names[p]}`);
+        b.innerHTML = `<piece class="${names[p]} ${turn}"></piece>`;
+        b.onclick = () => {
+            box.hidden = true;
+            userMove(from + to + p);
+        };
+        return b;
+    }), Object.assign(document.createElement("button"), { type: "button", textContent: "cancel", onclick: () => { box.hidden = true; render(); } }));
+    box.hidden = false;
+    box.querySelector("button").focus();
+}
+
+function onBoardMove(orig, dest) {
+    const pos = M.position();
+    const piece = pos.board.get(moveOf(pos, orig + dest)?.from ?? -1);
+    if (piece?.role === "pawn" && (dest[1] === "8" || dest[1] === "1")) {
+        askPromotion(orig, dest, piece.color);
+        return;
+    }
+    if (!userMove(orig + dest))
+        render();
+}
+
+// --- the board editor -------------------------------------------------------------
+
+const Spare = ["king", "queen", "rook", "bishop", "knight", "pawn"];
+
+function openEditor() {
+    sweep = null;
+    session.cancel();
+    const pos = M.position();
+    editing = { piece: null };
+    cg.set({
+        fen: M.current.fen.split(" ")[0],
+        lastMove: undefined,
+        check: false,
+        movable: { free: true, color: "both", dests: new Map() },
+        draggable: { deleteOnDropOff: true },
+        events: { select: editorSelect },
+    });
+    cg.setAutoShapes([]);
+    $("editor-turn").value = pos.turn === "white" ? "w" : "b";
+    const rights = M.current.fen.split(" ")[2];
+    for (const c of "KQkq")
+        $(`castle-${c}`).checked = rights.includes(c);
+    const palette = $("palette");
+    palette.replaceChildren(...["white", "black"].flatMap((color) => Spare.map((role) => {
+        const b = document.createElement("button");
+        b.type = "button";
+        b.className = "spare cg-wrap";
+        b.dataset.piece = `${color} ${role}`;
+        b.setAttribute("aria-label", `place a ${color} ${role}`);
+        b.setAttribute("aria-pressed", "false");
+        b.innerHTML = `<piece class="${role} ${color}"></piece>`;
+        b.onclick = () => {
+            editing.piece = editing.piece === b.dataset.piece ? null : b.dataset.piece;
+            for (const x of palette.children)
+                x.setAttribute("aria-pressed", String(x.dataset.piece === editing.piece));
+        };
+        return b;
+    })), Object.assign(document.createElement("button"), {
+        type: "button", className: "spare eraser", textContent: "\u2715", ariaLabel: "remove pieces",
+        onclick: (ev) => {
+            editing.piece = editing.piece === "erase" ? null : "erase";
+            for (const x of palette.children)
+                x.setAttribute("aria-pressed", String(x === ev.currentTarget && editing.piece === "erase"));
+        },
+    }));
+    palette.lastChild.dataset.piece = "erase";
+    $("editor").hidden = false;
+    $("editor-open").disabled = true;
+    document.body.classList.add("editing");
+    editorFen();
+    render();
+}
+
+function editorSelect(key) {
+    if (!editing?.piece)
+        return;
+    if (editing.piece === "erase") {
+        cg.setPieces(new Map([[key, undefined]]));
+    } else {
+        const [color, role] = editing.piece.split(" ");
+        cg.setPieces(new Map([[key, { color, role }]]));
+    }
+    cg.selectSquare(null);
+    editorFen();
+}
+
+// The editor's position as a FEN, with what is wrong with it if anything.
+function editorFen() {
+    const board = cg.getFen();
+    const rights = [..."KQkq"].filter((c) => $(`castle-${c}`).checked).join("") || "-";
+    const fen = `${board} ${$("editor-turn").value} ${rights} - 0 1`;
+    const read = readFen(fen, { chess960: M.settings.chess960 });
+    $("editor-fen").value = read.fen ?? fen;
+    $("editor-problem").textContent = read.error ? `Not playable: ${read.error}.` : "A legal position.";
+    $("editor-done").disabled = !!read.error;
+    return read;
+}
+
+function closeEditor(apply) {
+    const read = apply ? editorFen() : null;
+    if (apply && read.error)
+        return;
+    editing = null;
+    $("editor").hidden = true;
+    $("editor-open").disabled = false;
+    document.body.classList.remove("editing");
+    cg.set({ movable: { free: false }, draggable: { deleteOnDropOff: false }, events: { select: undefined } });
+    if (apply)
+        newGame(read.fen);
+    else
+        next();
+}
+
+// --- start ------------------------------------------------------------------------
+
+const cg = Chessground($("board"), {
+    fen: M.current.fen.split(" ")[0],
+    orientation: colourName(M.settings.orientation),
+    coordinates: true,
+    animation: { enabled: true, duration: 150 },
+    highlight: { lastMove: true, check: true },
+    premovable: { enabled: false },
+    movable: { free: false, showDests: true, events: { after: onBoardMove } },
+    drawable: { enabled: true },
 });
-board.enableMoveInput(onBoardInput);
-const graph = new EvalGraph($("graph"), goTo);
+const graph = new EvalGraph($("graph"), (ply) => {
+    const line = M.mainLine();
+    goTo(line.slice(0, Math.max(0, Math.min(line.length - 1, ply)) + 1));
+});
 
 $("moves").addEventListener("click", (ev) => {
-    const ply = ev.target.dataset?.ply;
-    if (ply !== undefined)
-        goTo(Number(ply));
+    const id = ev.target.closest("button.move")?.dataset.id;
+    if (id !== undefined)
+        goTo(M.pathTo(M.nodeById(Number(id))));
 });
-$("nav-first").onclick = () => goTo(0);
-$("nav-prev").onclick = () => goTo(G.ply - 1);
-$("nav-next").onclick = () => goTo(G.ply + 1);
-$("nav-last").onclick = () => goTo(lastPly());
-$("flip").onclick = () => board.setOrientation(board.getOrientation() === COLOR.white ? COLOR.black : COLOR.white).then(drawClocks);
-$("new-game").onclick = () => newGame(DEFAULT_POSITION);
-$("take-back").onclick = takeBack;
-$("set-fen").onclick = setUp;
-$("copy-pgn").onclick = copyPgn;
-$("download-pgn").onclick = downloadPgn;
-$("restart-engine").onclick = () => session.restart();
-$("analyse-game").onclick = () => {
-    if (G.mode !== "analyse")
+$("nav-first").onclick = () => step(-Infinity);
+$("nav-prev").onclick = () => step(-1);
+$("nav-next").onclick = () => step(1);
+$("nav-last").onclick = () => step(Infinity);
+$("flip").onclick = () => {
+    M.settings.orientation = M.settings.orientation === "w" ? "b" : "w";
+    render();
+    save();
+};
+$("new-game").onclick = () => newGame(INITIAL_FEN);
+$("take-back").onclick = () => {
+    session.cancel();
+    if (M.takeBack())
+        next();
+};
+$("resign").onclick = () => {
+    if (M.resign()) {
+        session.cancel();
+        next();
+    }
+};
+$("offer-draw").onclick = () => {
+    const yes = M.offerDraw();
+    if (yes === null)
         return;
-    G.sweep = G.sweep ? null : { ply: 0 };
+    if (yes) {
+        session.cancel();
+        unsay("draw");
+        next();
+    } else {
+        say("draw", `Pellark declines the draw: it takes one from move ${DrawAcceptFromMove} on when its score is within ${(DrawAcceptCp / 100).toFixed(2)} of level.`, "note");
+    }
+};
+$("set-fen").onclick = () => setUp($("fen").value);
+$("fen").addEventListener("keydown", (ev) => {
+    if (ev.key === "Enter")
+        setUp($("fen").value);
+});
+$("copy-fen").onclick = async () => {
+    try {
+        await navigator.clipboard.writeText(M.current.fen);
+        say("copy", "FEN copied", "note");
+    } catch {
+        $("fen-shown").select();
+        say("copy", "the browser refused the clipboard: the FEN is selected, copy it with Ctrl+C", "note");
+    }
+    setTimeout(() => unsay("copy"), 3000);
+};
+$("copy-pgn").onclick = async () => {
+    try {
+        await navigator.clipboard.writeText(pgnText());
+        say("copy", "PGN copied", "note");
+    } catch {
+        say("copy", "the browser refused the clipboard; use Download PGN", "note");
+    }
+    setTimeout(() => unsay("copy"), 3000);
+};
+$("download-pgn").onclick = () => {
+    const a = document.createElement("a");
+    a.href = URL.createObjectURL(new Blob([pgnText()], { type: "application/x-chess-pgn" }));
+    a.download = "pellark.pgn";
+    a.click();
+    setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+};
+$("load-pgn").onclick = () => loadPgn($("pgn-in").value);
+$("pgn-file").onchange = async (ev) => {
+    const file = ev.target.files[0];
+    if (file)
+        loadPgn(await file.text());
+    ev.target.value = "";
+};
+$("restart-engine").onclick = () => {
+    unsay("engine");
+    session.restart();
+};
+$("analyse-game").onclick = () => {
+    sweep = sweep ? null : { index: 0 };
     analyse();
+};
+$("go-stop").onclick = () => {
+    M.settings.analysing = !M.settings.analysing;
+    if (M.settings.analysing)
+        analyse();
+    else {
+        session.cancel();
+        render();
+    }
+    save();
+};
+$("promote").onclick = () => {
+    // The variation the shown move belongs to rises one place at the point
+    // where it leaves the main line.
+    const path = M.path;
+    let i = path.length - 1;
+    while (i > 0 && path[i - 1].children[0] === path[i])
+        i--;
+    if (i > 0 && M.promote(path[i]))
+        next();
+};
+$("delete-move").onclick = () => {
+    if (M.remove(M.current))
+        next();
 };
 for (const r of document.querySelectorAll("input[name=mode]"))
     r.onchange = () => setMode(r.value);
-$("level").onchange = () => {
-    G.level = Number($("level").value);
-    if (G.mode === "play")
-        strengthOptions();
+const setting = (id, key, conv = Number) => {
+    $(id).onchange = () => {
+        M.settings[key] = conv($(id).value);
+        next();
+    };
 };
-$("movetime").onchange = () => { G.movetime = Number($("movetime").value); };
-document.addEventListener("keydown", (ev) => {
-    if (ev.target.tagName === "INPUT" || ev.target.tagName === "SELECT")
+setting("level", "level");
+setting("colour", "colour", String);
+setting("clock", "clock", String);
+setting("movetime", "movetime");
+setting("lines-count", "lines");
+setting("depth", "depth");
+$("editor-open").onclick = openEditor;
+$("editor-done").onclick = () => closeEditor(true);
+$("editor-cancel").onclick = () => closeEditor(false);
+$("editor-clear").onclick = () => {
+    cg.set({ fen: "8/8/8/8/8/8/8/8" });
+    for (const c of "KQkq")
+        $(`castle-${c}`).checked = false;
+    editorFen();
+};
+$("editor-start").onclick = () => {
+    cg.set({ fen: INITIAL_FEN.split(" ")[0] });
+    for (const c of "KQkq")
+        $(`castle-${c}`).checked = true;
+    $("editor-turn").value = "w";
+    editorFen();
+};
+for (const id of ["editor-turn", "castle-K", "castle-Q", "castle-k", "castle-q"])
+    $(id).onchange = editorFen;
+$("move-input").addEventListener("keydown", (ev) => {
+    if (ev.key !== "Enter")
         return;
-    if (ev.key === "ArrowLeft")
-        goTo(G.ply - 1);
-    else if (ev.key === "ArrowRight")
-        goTo(G.ply + 1);
+    const text = ev.target.value.trim();
+    const pos = M.position();
+    const uci = typedMove(pos, text);
+    if (!uci || !userMove(uci)) {
+        say("move-input", `"${text}" is not a move you can play here.`);
+        return;
+    }
+    ev.target.value = "";
 });
+
+// A move typed as SAN ("Nf3", "exd5", "O-O") or UCI ("g1f3").
+function typedMove(pos, text) {
+    const m = moveOf(pos, text.toLowerCase()) ?? parseSan(pos, text.replace(/0/g, "O").replace(/[!?]+$/, ""));
+    return m && pos.isLegal(m) ? uciOf(pos, m, M.settings.chess960) : null;
+}
+
+// Arrows, Home and End step through the line shown wherever the focus is,
+// except where they type or choose.
+document.addEventListener("keydown", (ev) => {
+    const t = ev.target;
+    const typing = t.tagName === "TEXTAREA" || t.tagName === "SELECT" || (t.tagName === "INPUT" && !["radio", "checkbox", "button", "file"].includes(t.type));
+    if (typing || ev.altKey || ev.ctrlKey || ev.metaKey || editing)
+        return;
+    const delta = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -1, ArrowDown: 1, Home: -Infinity, End: Infinity }[ev.key];
+    if (delta === undefined)
+        return;
+    ev.preventDefault();
+    step(delta);
+}, true);
 setInterval(tickClock, 100);
+
+function pgnText() {
+    return M.pgn({ site: location.host || "browser" });
+}
 
 // What a test reads and the one thing it may say as the engine.
 window.pellarkTest = {
     injectLine: (line) => session.handleLine(line),
     userMove,
-    pgn,
+    pgn: pgnText,
     state: () => ({
-        mode: G.mode,
-        fen: G.fens[G.ply],
-        ply: G.ply,
-        moves: G.moves.map((m) => m.uci),
-        human: G.human,
-        over: overAt(G.ply),
-        canMove: canMove(),
+        mode: M.settings.mode,
+        fen: M.current.fen,
+        ply: M.ply,
+        moves: M.mainLine().slice(1).map((n) => n.uci),
+        path: M.path.slice(1).map((n) => n.uci),
+        human: M.human,
+        over: M.outcome()?.reason ?? null,
+        canMove: M.userMayMove(),
         busy: session.busy,
         ready: session.ready,
         restarts: session.restarts,
-        lines: G.lines.filter(Boolean).map((l) => ({ depth: l.depth, score: formatScore(l.white), pv: l.pv })),
-        evals: G.evals.map((e) => (e ? formatScore(e) : null)),
+        lines: M.lines.filter(Boolean).map((l) => ({ depth: l.depth, score: formatScore(l.white), pv: l.pv })),
+        evals: M.mainLine().map((n) => (n.eval ? formatScore(n.eval) : null)),
         uciokMs: session.firstUciokMs,
-        firstMoveMs: G.metrics.firstMoveMs,
+        readyMs: session.firstReadyMs,
+        firstMoveMs: metrics.firstMoveMs,
         crossOriginIsolated: self.crossOriginIsolated,
     }),
     // Engine traffic from entry number `from` on, as "> sent" and "< received".
@@ -652,5 +862,5 @@ window.pellarkTest = {
     logLength: () => session.logBase + session.log.length,
 };
 
-newGame(DEFAULT_POSITION);
+next();
 session.start();

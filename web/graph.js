@@ -39,8 +39,10 @@ export class EvalGraph {
         svg.replaceChildren(
             el("rect", { x: 0, y: 0, width: W, height: H / 2, class: "graph-white-half" }),
             el("rect", { x: 0, y: H / 2, width: W, height: H / 2, class: "graph-black-half" }),
-            el("line", { x1: 0, y1: H / 2, x2: W, y2: H / 2, class: "graph-zero" }),
-            el("line", { x1: this.x(current), y1: 0, x2: this.x(current), y2: H, class: "graph-cursor" }));
+            el("line", { x1: 0, y1: H / 2, x2: W, y2: H / 2, class: "graph-zero" }));
+        // current < 0: the position shown is off the game, in a variation.
+        if (current >= 0)
+            svg.append(el("line", { x1: this.x(current), y1: 0, x2: this.x(current), y2: H, class: "graph-cursor" }));
         // The searched positions joined; in a game only the engine's own
         // positions are searched, so the line steps over the others.
         const points = [];

@@ -7,7 +7,8 @@
 //                                  host serves it (coi-sw.js then adds them)
 import { createServer } from "node:http";
 import { createReadStream, existsSync } from "node:fs";
-import { realpath, stat } from "node:fs/promises";
+import { readFile, realpath, stat } from "node:fs/promises";
+import { brotliCompressSync, gzipSync, constants as zlib } from "node:zlib";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -75,6 +76,33 @@ async function locate(pathname, withTests) {
     return resolveUnder(WebRoot, pathname);
 }
 
+// Text goes out compressed when the browser takes it (brotli, else gzip),
+// each file compressed once while it stays the same.
+const Compressible = /^(text\/|application\/(json|wasm)|image\/svg)/;
+const packed = new Map(); // file -> {mtimeMs, br, gzip}
+async function compressed(file, mtimeMs, encoding) {
+    let entry = packed.get(file);
+    if (!entry || entry.mtimeMs !== mtimeMs) {
+        entry = { mtimeMs, raw: await readFile(file) };
+        packed.set(file, entry);
+    }
+    entry[encoding] ??= encoding === "br"
+        ? brotliCompressSync(entry.raw, { params: { [zlib.BROTLI_PARAM_QUALITY]: 9, [zlib.BROTLI_PARAM_SIZE_HINT]: entry.raw.length } })
+        : gzipSync(entry.raw, { level: 9 });
+    return entry[encoding];
+}
+
+function pickEncoding(accept = "") {
+    const ok = new Set();
+    for (const part of accept.split(",")) {
+        const [name, ...params] = part.trim().split(";");
+        const q = params.map((p) => p.trim()).find((p) => p.startsWith("q="));
+        if (!q || Number(q.slice(2)) > 0)
+            ok.add(name.trim().toLowerCase());
+    }
+    return ok.has("br") ? "br" : ok.has("gzip") ? "gzip" : null;
+}
+
 function fail(res, status, text, headers) {
     res.writeHead(status, { ...headers, "Content-Type": "text/plain; charset=utf-8" });
     res.end(text + "\n");
@@ -95,20 +123,39 @@ export function makeServer({ withTests = false, isolate = true } = {}) {
         }
         const file = await locate(pathname, withTests);
         if (!file)
-            return fail(res, 404, "not found", headers);
-        const { size } = await stat(file);
+            return fail(res, 404, pathname.startsWith("/node_modules/") ? `not found: ${pathname} (run npm ci --prefix web)` : "not found", headers);
+        const { size, mtimeMs } = await stat(file);
+        const type = Mime[path.extname(file).toLowerCase()] ?? "application/octet-stream";
+        const encoding = Compressible.test(type) && size > 512 ? pickEncoding(req.headers["accept-encoding"]) : null;
+        const body = encoding ? await compressed(file, mtimeMs, encoding) : null;
         res.writeHead(200, {
             ...headers,
-            "Content-Type": Mime[path.extname(file).toLowerCase()] ?? "application/octet-stream",
-            "Content-Length": size,
+            "Content-Type": type,
+            "Content-Length": body ? body.length : size,
+            ...(encoding ? { "Content-Encoding": encoding } : {}),
+            Vary: "Accept-Encoding",
         });
         if (req.method === "HEAD")
             return res.end();
+        if (body)
+            return res.end(body);
         createReadStream(file).on("error", () => res.destroy()).pipe(res);
     });
 }
 
+// What the page loads that a fresh clone lacks, with the command that brings it.
+export function missingParts() {
+    const out = [];
+    if (!existsSync(path.join(WebRoot, "node_modules", "chessops", "package.json")) || !existsSync(path.join(WebRoot, "node_modules", "@lichess-org", "chessground", "package.json")))
+        out.push(["the board and rules packages (web/node_modules)", "npm ci --prefix web"]);
+    if (!existsSync(WasmFile))
+        out.push(["the engine module (build/wasm/pellark.wasm)", "scripts/build.sh wasm"]);
+    return out;
+}
+
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+    for (const [what, fix] of missingParts())
+        console.error(`pellark web: missing ${what}: run ${fix}`);
     const port = Number(process.env.PORT ?? 8080);
     const server = makeServer({
         withTests: process.env.PELLARK_WEB_TESTS === "1",

@@ -6,8 +6,8 @@
 // thrown away, and only then the new position is sent.  Whatever the engine
 // prints is checked against the rules before the page acts on it; a reply
 // that cannot be played costs the engine its worker, never the game.
-import { Chess } from "chess.js";
 import { parseBestmove, parseInfo } from "./uci.js";
+import { readFen, moveOf, legalLine } from "./model.js";
 
 const HandshakeMs = 20000;   // uci to readyok, the module already running
 const StopGraceMs = 5000;    // stop to bestmove
@@ -15,15 +15,6 @@ const LateMs = 2000;         // past a timed search's own budget
 const FaultWindowMs = 30000; // this many faults in this window: give up
 const FaultLimit = 4;
 const LogLimit = 20000;
-
-// The legal move a UCI move names in a position, or null.
-export function legalMove(chess, uci) {
-    try {
-        return chess.move({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] });
-    } catch {
-        return null;
-    }
-}
 
 export class EngineSession {
     // hooks: onReady(), onInfo(search, info), onBestmove(search, uci, move),
@@ -47,6 +38,7 @@ export class EngineSession {
         this.log = [];            // {dir: ">" sent | "<" received, line, t}
         this.logBase = 0;         // the number of the first entry kept
         this.firstUciokMs = null;
+        this.firstReadyMs = null;
     }
 
     async start() {
@@ -203,6 +195,7 @@ export class EngineSession {
                 this.disarm();
                 this.handshake = null;
                 this.ready = true;
+                this.firstReadyMs ??= performance.now();
                 this.hooks.onStatus("ready");
                 this.hooks.onReady();
                 this.flush();
@@ -228,16 +221,8 @@ export class EngineSession {
         if (!info)
             return;
         // The line shown is the part of the pv that the rules allow.
-        const chess = new Chess(s.positionFen);
-        const pv = [], san = [];
-        for (const uci of info.pv) {
-            const m = legalMove(chess, uci);
-            if (!m)
-                break;
-            pv.push(uci);
-            san.push(m.san);
-        }
-        info.pv = pv;
+        const { uci, san } = legalLine(readFen(s.positionFen, { chess960: !!s.chess960 }).pos, info.pv, !!s.chess960);
+        info.pv = uci;
         info.san = san;
         this.hooks.onInfo(s, info);
     }
@@ -249,7 +234,7 @@ export class EngineSession {
             return;
         }
         const bm = parseBestmove(line);
-        const move = bm.move ? legalMove(new Chess(s.positionFen), bm.move) : null;
+        const move = bm.move ? moveOf(readFen(s.positionFen, { chess960: !!s.chess960 }).pos, bm.move) : null;
         if (!move) {
             this.fault(`the engine answered "${line}", which cannot be played here`);
             return;

@@ -63,16 +63,24 @@ export function parseBestmove(line) {
     return { move, ponder: isUciMove(t[3] ?? "") ? t[3] : null, text: t.slice(1).join(" ") };
 }
 
-// A score from the side to move's view, as seen by White: {cp} in
-// centipawns, negative when Black is better, or {mate, whiteMates} with the
-// moves to mate (0: mated already) and who mates.
+// The engine prints a mate as a centipawn score this far from zero: a mate
+// in p plies is 30000 - p, a mate against the side to move -(30000 - p).
+export const MateValue = 30000;
+const MateBound = 29872;
+
+// An engine score from the side to move's view, as seen by White: {cp} or
+// {mate: moves, whiteMates}; mate 0 is a side already mated.
 export function whiteView(score, turn) {
+    const moverIsWhite = turn === "w";
     if (score.mate !== undefined) {
-        // "mate N" with N > 0: the side to move mates; N <= 0: it is mated.
         const moverMates = score.mate > 0;
-        return { mate: Math.abs(score.mate), whiteMates: moverMates === (turn === "w") };
+        return { mate: Math.abs(score.mate), whiteMates: moverMates === moverIsWhite };
     }
-    return { cp: turn === "b" ? -score.cp : score.cp };
+    if (Math.abs(score.cp) >= MateBound) {
+        const plies = MateValue - Math.abs(score.cp);
+        return { mate: Math.ceil(plies / 2), whiteMates: (score.cp > 0) === moverIsWhite };
+    }
+    return { cp: moverIsWhite ? score.cp : -score.cp };
 }
 
 // "+0.35", "-1.20", "0.00", "#3" (White mates in 3), "#-2" (Black mates in 2).
@@ -84,8 +92,7 @@ export function formatScore(white) {
     return `${white.cp > 0 ? "+" : "-"}${(Math.abs(white.cp) / 100).toFixed(2)}`;
 }
 
-// White's share of the evaluation bar, 0..1: a mate fills it, a pawn moves
-// it about a tenth, a queen most of the way.
+// White's share of the evaluation bar, 0..1.
 export function whiteShare(white) {
     if (white.mate !== undefined)
         return white.whiteMates ? 1 : 0;

@@ -4,30 +4,42 @@
 // from the page's own thread.  It "searches" by ranking the legal moves on
 // material and deepens one step every 20 ms, printing MultiPV lines the way
 // the engine does, and it always answers a go with one legal bestmove.
-import { Chess } from "chess.js";
+import { readFen, moveOf, uciOf, fenOf, INITIAL_FEN } from "/model.js";
+import { makeSan } from "chessops/san";
 
 const Value = { p: 100, n: 300, b: 320, r: 500, q: 900, k: 0 };
 const StepMs = 20;
 
-function uciOf(m) {
-    return m.from + m.to + (m.promotion ?? "");
+const Letter = { pawn: "p", knight: "n", bishop: "b", rook: "r", queen: "q", king: "k" };
+
+function legalMoves(pos) {
+    const out = [];
+    for (const [from, tos] of pos.allDests())
+        for (const to of tos) {
+            const promo = pos.board.get(from).role === "pawn" && (to >> 3) % 7 === 0;
+            for (const promotion of promo ? ["queen", "rook", "bishop", "knight"] : [undefined])
+                out.push({ from, to, promotion });
+        }
+    return out;
 }
 
 // Moves ranked best first: mates, then captures of the most, then a fixed
 // order of the rest so that the same position gets the same answer.
-function ranked(chess) {
-    return chess.moves({ verbose: true }).map((m) => {
-        const after = new Chess(chess.fen());
-        after.move(m);
+function ranked(pos) {
+    return legalMoves(pos).map((m) => {
+        const after = pos.clone();
+        const victim = pos.board.get(m.to);
+        after.play(m);
         const mate = after.isCheckmate();
-        const gain = (m.captured ? Value[m.captured] : 0) + (m.promotion ? Value[m.promotion] - 100 : 0);
-        return { m, mate, score: mate ? 100000 : gain + (after.inCheck() ? 30 : 0), reply: after.moves({ verbose: true })[0] };
-    }).sort((a, b) => b.score - a.score || (uciOf(a.m) < uciOf(b.m) ? -1 : 1));
+        const gain = (victim && victim.color !== pos.turn ? Value[Letter[victim.role]] : 0) + (m.promotion ? Value[Letter[m.promotion]] - 100 : 0);
+        const reply = legalMoves(after)[0];
+        return { uci: uciOf(pos, m), mate, score: mate ? 100000 : gain + (after.isCheck() ? 30 : 0), reply: reply && uciOf(after, reply), san: makeSan(pos, m) };
+    }).sort((a, b) => b.score - a.score || (a.uci < b.uci ? -1 : 1));
 }
 
 export async function startEngine({ moduleUrl } = {}) {
     const options = new Map([["MultiPV", "1"], ["UCI_LimitStrength", "false"], ["UCI_Elo", "2100"]]);
-    let chess = new Chess();
+    let chess = readFen(INITIAL_FEN).pos;
     let search = null;
     let dead = false;
 
@@ -58,7 +70,7 @@ export async function startEngine({ moduleUrl } = {}) {
     function go(args) {
         const num = (k) => (args.includes(k) ? Number(args[args.indexOf(k) + 1]) : null);
         let limit = num("movetime");
-        const mine = chess.turn() === "w" ? num("wtime") : num("btime");
+        const mine = chess.turn === "white" ? num("wtime") : num("btime");
         if (mine !== null)
             limit = Math.max(10, Math.min(1000, mine / 40));
         // An infinite search never ends by itself, however deep it got.
@@ -71,7 +83,7 @@ export async function startEngine({ moduleUrl } = {}) {
             return;
         }
         const multipv = Math.min(Number(options.get("MultiPV")), lines.length);
-        const s = { best: uciOf(lines[0].m), depth: 0, started: performance.now() };
+        const s = { best: lines[0].uci, depth: 0, started: performance.now() };
         search = s;
         const step = () => {
             if (s.depth >= maxDepth && infinite)
@@ -79,8 +91,8 @@ export async function startEngine({ moduleUrl } = {}) {
             s.depth++;
             for (let i = 0; i < multipv; i++) {
                 const l = lines[i];
-                const score = l.mate ? "mate 1" : `cp ${l.score - 5 * i + (s.depth % 3)}`;
-                const pv = [uciOf(l.m), ...(l.reply ? [uciOf(l.reply)] : [])].join(" ");
+                const score = l.mate ? "cp 29999" : `cp ${l.score - 5 * i + (s.depth % 3)}`;
+                const pv = [l.uci, ...(l.reply ? [l.reply] : [])].join(" ");
                 say(`info depth ${s.depth}${multipv > 1 ? ` multipv ${i + 1}` : ""} score ${score} nodes ${s.depth * 1000} pv ${pv}`);
             }
             const elapsed = performance.now() - s.started;
@@ -113,9 +125,9 @@ export async function startEngine({ moduleUrl } = {}) {
         case "position": {
             const mi = t.indexOf("moves");
             const fen = t[1] === "fen" ? t.slice(2, mi < 0 ? undefined : mi).join(" ") : undefined;
-            chess = new Chess(fen);
+            chess = readFen(fen ?? INITIAL_FEN).pos;
             for (const m of mi < 0 ? [] : t.slice(mi + 1))
-                chess.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
+                chess.play(moveOf(chess, m));
             break;
         }
         case "go":

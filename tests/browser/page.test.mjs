@@ -2,21 +2,24 @@
 // The page in headless Chromium against the engine module (or, while that is
 // not built, tests/browser/fake-engine.js: PELLARK_WEB_ENGINE=fake|real, by
 // default real when web/engine.js and build/wasm/pellark.wasm exist).  Every
-// move the page shows is replayed here with chess.js; screenshots and the
-// page's sizes and timings go to build/browser/.
+// move the page shows is replayed here with chessops; screenshots, the
+// accessibility findings and the page's sizes and timings go to build/browser/.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { cpSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { createRequire } from "node:module";
 import puppeteer from "puppeteer-core";
-import { Chess } from "chess.js";
+import { readFen, moveOf, uciOf, fenOf, INITIAL_FEN } from "../../web/model.js";
 
 const Repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const Out = path.join(Repo, "build", "browser");
 const Chromium = process.env.CHROMIUM ?? "/usr/bin/chromium";
-const SizeBudget = 600 * 1024; // what the page loads, before compression
+const SizeBudget = 600 * 1024; // what the page loads, decoded
+const WireBudget = 250 * 1024; // what a first visit transfers
 const realThere = existsSync(path.join(Repo, "web/engine.js")) && existsSync(path.join(Repo, "build/wasm/pellark.wasm"));
 const engineKind = process.env.PELLARK_WEB_ENGINE ?? (realThere ? "real" : "fake");
 const Wait = 60000;
@@ -24,6 +27,7 @@ const Wait = 60000;
 let server, plainServer, browser, page, base;
 const loaded = new Map(); // url -> bytes
 const report = { engine: engineKind };
+const consoleTrouble = []; // warnings and errors the page printed
 
 function startServer(extraEnv = {}) {
     return new Promise((resolve, reject) => {
@@ -60,20 +64,15 @@ async function until(pred, what, ms = Wait, p = page) {
     assert.fail(`timed out waiting for ${what}; state ${JSON.stringify(s)}`);
 }
 
-// The moves replayed from fen: each must be legal.
-function replay(moves, fen) {
-    const c = new Chess(fen);
+// The moves replayed from fen: each must be legal.  Returns the position.
+function replay(moves, fen = INITIAL_FEN) {
+    const pos = readFen(fen).pos;
     for (const uci of moves) {
-        const m = (() => {
-            try {
-                return c.move({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] });
-            } catch {
-                return null;
-            }
-        })();
-        assert.ok(m, `${uci} is not legal in ${c.fen()} (moves ${moves.join(" ")})`);
+        const m = moveOf(pos, uci);
+        assert.ok(m, `${uci} is not legal in ${fenOf(pos)} (moves ${moves.join(" ")})`);
+        pos.play(m);
     }
-    return c;
+    return pos;
 }
 
 // A small deterministic generator for the user's moves.
@@ -82,28 +81,37 @@ function lcg(seed) {
     return () => (x = (x * 1664525 + 1013904223) >>> 0) / 2 ** 32;
 }
 
+function legalMoves(pos) {
+    const out = [];
+    for (const [from, tos] of pos.allDests())
+        for (const to of tos) {
+            const promo = pos.board.get(from).role === "pawn" && (to >> 3) % 7 === 0;
+            for (const promotion of promo ? ["queen", "knight"] : [undefined])
+                out.push({ from, to, promotion });
+        }
+    return out;
+}
+
 // The user's move: the one that keeps the most material after the engine's
 // best capture in reply, never one that allows mate at once, ties broken at
 // random; enough for a game that lasts.
-const Value = { p: 1, n: 3, b: 3, r: 5, q: 9, k: 0 };
-function material(chess, side) {
+const Value = { pawn: 1, knight: 3, bishop: 3, rook: 5, queen: 9, king: 0 };
+function material(pos, side) {
     let n = 0;
-    for (const row of chess.board())
-        for (const sq of row)
-            if (sq)
-                n += (sq.color === side ? 1 : -1) * Value[sq.type];
+    for (const sq of pos.board.occupied)
+        n += (pos.board.get(sq).color === side ? 1 : -1) * Value[pos.board.get(sq).role];
     return n;
 }
-function pickMove(chess, rand) {
-    const me = chess.turn();
+function pickMove(pos, rand) {
+    const me = pos.turn;
     let best = [], bestScore = -Infinity;
-    for (const m of chess.moves({ verbose: true })) {
-        const c = new Chess(chess.fen());
-        c.move(m);
+    for (const m of legalMoves(pos)) {
+        const c = pos.clone();
+        c.play(m);
         let worst = c.isCheckmate() ? 1000 : material(c, me);
-        for (const r of c.moves({ verbose: true })) {
-            const d = new Chess(c.fen());
-            d.move(r);
+        for (const r of legalMoves(c)) {
+            const d = c.clone();
+            d.play(r);
             worst = Math.min(worst, d.isCheckmate() ? -1000 : material(d, me));
         }
         if (worst > bestScore)
@@ -111,25 +119,98 @@ function pickMove(chess, rand) {
         else if (worst === bestScore)
             best.push(m);
     }
-    const m = best[Math.floor(rand() * best.length)];
-    return m.from + m.to + (m.promotion ?? "");
+    return uciOf(pos, best[Math.floor(rand() * best.length)]);
 }
 
-// Looked up and measured in one evaluation: the board redraws its squares
-// when it turns, and the graph its points on every engine line.
-async function clickSquare(square) {
-    const box = await page.evaluate((sq) => {
-        const b = document.querySelector(`#board rect.square[data-square="${sq}"]`).getBoundingClientRect();
-        return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+// The centre of a square on the screen, from the board's box and the way it
+// faces; looked up afresh each time, as the board may have turned.
+async function squareAt(square, p = page) {
+    return p.evaluate(async (sq) => {
+        const board = document.querySelector("#board cg-board");
+        const [x0, y0] = [scrollX, scrollY];
+        board.scrollIntoView({ block: "nearest", inline: "nearest" });
+        // The board learns of a scroll from its event, a frame later.
+        if (scrollX !== x0 || scrollY !== y0)
+            await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        const b = board.getBoundingClientRect();
+        const white = document.querySelector("#board").classList.contains("orientation-white");
+        const file = sq.charCodeAt(0) - 97, rank = Number(sq[1]) - 1;
+        const col = white ? file : 7 - file, row = white ? 7 - rank : rank;
+        return { x: b.x + (col + 0.5) * b.width / 8, y: b.y + (row + 0.5) * b.height / 8 };
     }, square);
-    await page.mouse.click(box.x, box.y);
+}
+
+async function clickSquare(square, p = page) {
+    const { x, y } = await squareAt(square, p);
+    await p.mouse.click(x, y);
+}
+
+// A move made as a user makes it: a click on the piece, a click on where it
+// goes (a tap each, with touch).
+async function boardMove(uci, { touch = false, p = page } = {}) {
+    await boardStill(p);
+    for (const sq of [uci.slice(0, 2), uci.slice(2, 4)]) {
+        const { x, y } = await squareAt(sq, p);
+        if (touch)
+            await p.touchscreen.tap(x, y);
+        else
+            await p.mouse.click(x, y);
+    }
+    if (uci[4]) {
+        await p.waitForSelector(`#promotion:not([hidden]) button[data-piece="${uci[4]}"]`);
+        await p.click(`#promotion button[data-piece="${uci[4]}"]`);
+    }
+}
+
+// The board takes clicks once its pieces have stopped sliding.
+async function boardStill(p = page) {
+    await p.waitForFunction(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() =>
+        resolve(!document.querySelector("#board piece.anim, #board piece.fading"))))), { polling: 50, timeout: Wait });
+}
+
+// What the screen shows, read from the page's own elements.
+const screen = (p = page) => p.evaluate(() => ({
+    moves: [...document.querySelectorAll("#moves > button.move")].map((b) => b.textContent),
+    variations: [...document.querySelectorAll("#moves > .variation")].map((v) => v.textContent),
+    current: document.querySelector("#moves button.current")?.textContent ?? null,
+    status: document.querySelector("#game-status").textContent,
+    result: document.querySelector("#result").hidden ? null : document.querySelector("#result").textContent,
+    fen: document.querySelector("#fen-shown").value,
+    lines: [...document.querySelectorAll("#lines li")].map((li) => ({ score: li.querySelector(".score").textContent, text: li.textContent })),
+    searchInfo: document.querySelector("#search-info").textContent,
+    bar: document.querySelector("#evalbar-text").textContent,
+    messages: [...document.querySelectorAll("#messages div")].map((d) => d.textContent),
+    mode: document.querySelector("input[name=mode]:checked").value,
+    takeBack: !document.querySelector("#take-back").disabled,
+}));
+
+async function untilScreen(pred, what, ms = Wait, p = page) {
+    const end = Date.now() + ms;
+    let s;
+    while (Date.now() < end) {
+        s = await screen(p).catch(() => undefined);
+        if (s && pred(s))
+            return s;
+        await new Promise((r) => setTimeout(r, 25));
+    }
+    assert.fail(`timed out waiting for ${what}; the screen ${JSON.stringify(s)}`);
+}
+
+async function setFen(fen) {
+    await page.$eval("#fen", (e) => { e.value = ""; });
+    await page.type("#fen", fen);
+    await page.click("#set-fen");
 }
 
 async function setControls({ level, colour, clock, movetime }) {
+    if (movetime) {
+        await page.select("#level", "2100");
+        await page.select("#clock", "");
+        await page.select("#movetime", movetime);
+    }
     await page.select("#level", level);
     await page.select("#colour", colour);
     await page.select("#clock", clock);
-    await page.select("#movetime", movetime);
 }
 
 async function setMode(mode) {
@@ -158,7 +239,19 @@ before(async () => {
     });
     page = await browser.newPage();
     await page.setViewport({ width: 1280, height: 900 });
-    page.on("pageerror", (err) => console.error("page error:", err.message));
+    page.on("pageerror", (err) => {
+        console.error("page error:", err.message);
+        consoleTrouble.push(`error: ${err.message}`);
+    });
+    page.on("console", (msg) => {
+        if (msg.type() === "warn" || msg.type() === "error")
+            consoleTrouble.push(`${msg.type()}: ${msg.text()}`);
+    });
+    // What crosses the wire, as the browser counts it (compressed).
+    const cdp = await page.createCDPSession();
+    await cdp.send("Network.enable");
+    report.transferredBytes = 0;
+    cdp.on("Network.loadingFinished", (e) => { report.transferredBytes += e.encodedDataLength; });
     page.on("response", async (res) => {
         try {
             loaded.set(res.url(), (await res.buffer()).length);
@@ -181,11 +274,16 @@ after(async () => {
         writeFileSync(path.join(Out, "report.json"), JSON.stringify(report, null, 2) + "\n");
 });
 
+// The time to the engine's readyok goes to report.json: a figure, not a
+// check that a loaded machine could fail.
 test("the page is cross-origin isolated, the engine says uciok, and what it loads fits the budget", async () => {
     const s = await until((s) => s.ready, "uciok and readyok");
     assert.equal(s.crossOriginIsolated, true);
     assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
     report.uciokMsAfterNavigation = Math.round(s.uciokMs);
+    report.readyMsAfterNavigation = Math.round(s.readyMs);
+    report.firstVisitTransferredBytes = report.transferredBytes;
+    assert.ok(report.transferredBytes < WireBudget, `the first visit transferred ${report.transferredBytes} bytes`);
     const sizes = [...loaded].map(([url, bytes]) => [new URL(url).pathname, bytes]).sort((a, b) => b[1] - a[1]);
     report.loadedBytes = sizes.reduce((n, [, b]) => n + b, 0);
     report.loaded = Object.fromEntries(sizes);
@@ -210,15 +308,15 @@ test("a game of 20 moves against the fastest level: every move legal, every engi
     assert.equal(s.moves[0], "e2e4");
     while (engineMoves < 20) {
         s = await until((s) => s.canMove || s.over, "the engine's reply");
-        const c = replay(s.moves, new Chess().fen());
-        assert.equal(s.fen, c.fen());
+        const c = replay(s.moves);
+        assert.equal(s.fen, fenOf(c));
         // The page played exactly what the engine answered, in order.
         const log = await logFrom(mark);
         const answered = log.filter((l) => l.startsWith("< bestmove")).map((l) => l.split(" ")[2]);
         const played = s.moves.filter((_, i) => i % 2 === 1);
         assert.deepEqual(played, answered);
         if (s.over) {
-            assert.ok(c.isGameOver(), `the page says "${s.over}" but chess.js does not`);
+            assert.ok(c.isEnd() || /repetition|fifty/.test(s.over), `the page says "${s.over}" but chessops does not`);
             engineMoves += played.length;
             games++;
             mark = await logLength();
@@ -241,9 +339,10 @@ test("a game of 20 moves against the fastest level: every move legal, every engi
 
     // The PGN reads back as the same game.
     const pgn = await page.evaluate(() => window.pellarkTest.pgn());
-    const back = new Chess();
+    const { Model } = await import("../../web/model.js");
+    const back = new Model();
     back.loadPgn(pgn);
-    assert.deepEqual(back.history({ verbose: true }).map((m) => m.lan), s.moves);
+    assert.deepEqual(back.mainLine().slice(1).map((n) => n.uci), s.moves);
 
     // Take back: the user's last move and the reply go; it is the user's move.
     await page.click("#take-back");
@@ -268,7 +367,7 @@ test("analysis shows 3 lines of legal moves, and a move during go infinite stops
     };
     checkLines(s);
     await page.waitForFunction(() => document.querySelectorAll("#lines li").length === 3, { timeout: Wait });
-    assert.ok(await page.$$eval("#board .arrows > *", (a) => a.length) >= 1, "the best-move arrow");
+    await page.waitForFunction(() => document.querySelectorAll("#board svg line, #board svg path").length >= 1, { timeout: Wait });
     let log = await logFrom(0);
     const go = log.filter((l) => l.startsWith("> go")).pop();
     assert.equal(go, "> go infinite");
@@ -293,8 +392,10 @@ test("the whole game analysed fills the graph, and clicking it goes to that move
     await page.click("#analyse-game");
     const s0 = await until((s) => s.evals.length === s.moves.length + 1 && s.evals.every((e, i) => e !== null || (i === s.moves.length && s.over))
         && s.lines.length === 3, "an evaluation of every position", 120000);
+    // The graph is drawn on the next frame after the last evaluation came.
+    await page.waitForFunction(() => document.querySelectorAll("#graph circle[data-ply]").length
+        === window.pellarkTest.state().evals.filter((e) => e !== null).length, { timeout: Wait });
     const plies = await page.$$eval("#graph circle[data-ply]", (c) => c.map((e) => Number(e.dataset.ply)));
-    assert.equal(plies.length, s0.evals.filter((e) => e !== null).length);
     const target = plies.find((p) => p !== s0.ply && p > 0);
     // By position: the analysis redraws the graph many times a second.
     const box = await page.evaluate((ply) => {
@@ -303,7 +404,7 @@ test("the whole game analysed fills the graph, and clicking it goes to that move
     }, target);
     await page.mouse.click(box.x, box.y);
     const s = await until((st) => st.ply === target && st.lines.length === 3, `ply ${target}`);
-    assert.equal(s.fen, replay(s.moves.slice(0, target), new Chess().fen()).fen());
+    assert.equal(s.fen, fenOf(replay(s.moves.slice(0, target))));
     for (const l of s.lines)
         replay(l.pv, s.fen);
     await (await page.$("#graph")).screenshot({ path: path.join(Out, "graph.png") });
@@ -321,13 +422,11 @@ test("a reply the page cannot play is reported, the worker restarted with its op
         if ((await state()).mode !== mode)
             await setMode(mode);
         const before = await until((s) => s.ready && (mode === "play" ? s.canMove : s.lines.length === 3), `${mode} settled`);
-        const messages = await page.$$eval("#messages div", (d) => d.length);
         const mark = await logLength();
         await page.evaluate((l) => window.pellarkTest.injectLine(l), line);
         const after = await until((s) => s.restarts === before.restarts + 1 && s.ready
             && (mode === "play" ? s.canMove : s.lines.length === 3), `the restart after "${line}"`);
-        const text = await page.$eval("#messages div", (d) => d.textContent);
-        assert.ok((await page.$$eval("#messages div", (d) => d.length)) > messages || messages === 5);
+        const text = (await screen()).messages.join("|");
         assert.ok(text.includes(line), `message "${text}" names "${line}"`);
         assert.deepEqual(after.moves, before.moves);
         assert.equal(after.fen, before.fen);
@@ -340,11 +439,11 @@ test("a reply the page cannot play is reported, the worker restarted with its op
     }
     // The game goes on with the new worker.
     const s = await state();
-    const c = replay(s.moves, new Chess().fen());
+    const c = replay(s.moves);
     const uci = pickMove(c, lcg(7));
     assert.equal(await page.evaluate((m) => window.pellarkTest.userMove(m), uci), true);
     const after = await until((st) => st.moves.length === s.moves.length + 2 || st.over, "the engine's reply after the restart");
-    replay(after.moves, new Chess().fen());
+    replay(after.moves);
 });
 
 test("with a clock the engine gets wtime/btime/winc/binc, and its time goes down", async () => {
@@ -354,10 +453,10 @@ test("with a clock the engine gets wtime/btime/winc/binc, and its time goes down
     const mark = await logLength();
     await page.click("#new-game");
     let s = await until((s) => s.canMove && s.moves.length === 1, "the engine's first move as White");
-    replay(s.moves, new Chess().fen());
+    replay(s.moves);
     let log = await logFrom(mark);
     assert.ok(log.includes("> go wtime 60000 btime 60000 winc 1000 binc 1000"), log.join("\n"));
-    const c = replay(s.moves, new Chess().fen());
+    const c = replay(s.moves);
     await page.evaluate((m) => window.pellarkTest.userMove(m), pickMove(c, lcg(3)));
     s = await until((st) => st.canMove && st.moves.length === 3, "the engine's second move");
     log = await logFrom(mark);
@@ -397,6 +496,283 @@ test("set up from FEN: a position starts a game, a bad one leaves the game as it
     }
 });
 
+// --- the faults a new user met, each as the user meets it ----------------------
+
+async function freshGame({ mode = "play", colour = "w", clock = "", level = "1350" } = {}) {
+    if ((await screen()).mode !== mode)
+        await setMode(mode);
+    if (mode === "play")
+        await setControls({ level, colour, clock, movetime: "100" });
+    await page.click("#new-game");
+    return untilScreen((s) => s.moves.length === (colour === "b" && mode === "play" ? 1 : 0) && s.fen.includes(" 0 1") || s.moves.length === 1 && colour === "b", "a new game");
+}
+
+test("mates show as #N in the lines and the bar, and a mated position as checkmate", async () => {
+    // Legal's mate: 1. Nf6+ gxf6 2. Bxf7#; the fake engine sees only mates in one.
+    const [fen, mate, line] = engineKind === "real"
+        ? ["r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 10", "#2", ["d5f6", "g7f6", "c4f7"]]
+        : ["r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 2 4", "#1", ["h5f7"]];
+    await setMode("analyse");
+    await setFen(fen);
+    let s = await untilScreen((s) => s.fen === fen && s.lines.length >= 1 && s.lines[0].score === mate && s.bar === mate, `${mate} in the first line and the bar`);
+    assert.ok(s.lines.every((l) => /^([+-]\d+\.\d\d|0\.00|#-?\d+)$/.test(l.score)), JSON.stringify(s.lines));
+    await boardStill();
+    await page.screenshot({ path: path.join(Out, "analyse-mate.png") });
+    for (const uci of line)
+        await boardMove(uci);
+    s = await untilScreen((s) => /checkmate/i.test(s.status), "the mated position");
+    assert.equal(s.lines.length, 0);
+    assert.match(s.searchInfo, /Checkmate/);
+    assert.doesNotMatch(s.searchInfo, /depth/);
+    await boardStill();
+    await page.screenshot({ path: path.join(Out, "analyse-mated.png") });
+});
+
+test("Set up and New game in Analyse keep the analysis: 3 lines at full strength", async () => {
+    await setMode("analyse");
+    for (const act of ["setup", "new"]) {
+        const mark = await logLength();
+        if (act === "setup")
+            await setFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+        else
+            await page.click("#new-game");
+        await untilScreen((s) => s.lines.length === 3, `3 lines after ${act}`);
+        const log = await logFrom(mark);
+        assert.ok(!log.includes("> setoption name MultiPV value 1"), log.join("\n"));
+        assert.ok(!log.includes("> setoption name UCI_LimitStrength value true"), log.join("\n"));
+    }
+});
+
+test("impossible set-ups are refused with the reason and never reach the engine; the message goes once fixed", async () => {
+    await setMode("play");
+    await setControls({ level: "1350", colour: "w", clock: "", movetime: "100" });
+    await page.click("#new-game");
+    const before = await untilScreen((s) => s.moves.length === 0, "a new game");
+    const cases = [
+        ["4k3/8/8/8/8/8/8/4R2K w - - 0 1", /not to move is in check/],
+        ["4k3/8/8/8/8/8/8/4r2K b - - 0 1", /not to move is in check/],
+        ["4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", /more than eight pawns/],
+        ["8/8/8/8/8/8/8/Kk6 w - - 0 1", /next to each other/],
+    ];
+    const mark = await logLength();
+    for (const [fen, why] of cases) {
+        await setFen(fen);
+        const s = await untilScreen((s) => s.messages.some((m) => why.test(m)), `the reason for ${fen}`);
+        assert.equal(s.fen, before.fen);
+        assert.equal(s.messages.length, 1, "one message about the set-up, not a pile");
+    }
+    const log = await logFrom(mark);
+    assert.ok(!log.some((l) => l.startsWith("> position fen")), log.join("\n"));
+    await setFen("4k3/8/8/8/8/8/4P3/4K2R w K - 0 1");
+    await untilScreen((s) => s.messages.length === 0 && s.fen === "4k3/8/8/8/8/8/4P3/4K2R w K - 0 1", "the message gone with a good set-up");
+});
+
+test("a 4-field FEN gets its counters: the move list and the PGN read right", async () => {
+    await setMode("play");
+    await setFen("r1bqkbnr/pppppppp/2n5/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq -");
+    await untilScreen((s) => s.fen === "r1bqkbnr/pppppppp/2n5/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 0 1", "the full FEN shown");
+    await boardMove("e2e4");
+    const s = await untilScreen((s) => s.moves.length === 2, "the engine's reply");
+    assert.equal(s.moves[0], "1. e4");
+    assert.match(s.moves[1], /^[a-hNBRQKO][a-h1-8x=+#O-]*$/, "Black's reply after 1. e4");
+    assert.ok(!s.moves.join(" ").includes("undefined"));
+    const pgn = await page.evaluate(() => window.pellarkTest.pgn());
+    assert.match(pgn, /\[FEN "r1bqkbnr\/pppppppp\/2n5\/8\/8\/5N2\/PPPPPPPP\/RNBQKB1R w KQkq - 0 1"\]/);
+});
+
+test("arrows, Home and End step through the moves wherever the focus is, the mode radio too", async () => {
+    await setMode("analyse");
+    await page.click("#new-game");
+    await untilScreen((s) => s.moves.length === 0, "an empty board");
+    for (const uci of ["e2e4", "e7e5", "g1f3", "b8c6"])
+        await boardMove(uci);
+    await untilScreen((s) => s.moves.length === 4, "four moves");
+    await page.focus("input[name=mode][value=analyse]");
+    await page.keyboard.press("ArrowLeft");
+    let s = await untilScreen((s) => s.current === "2. Nf3", "one step back");
+    assert.equal(s.mode, "analyse");
+    await page.keyboard.press("Home");
+    s = await untilScreen((s) => s.current === null && s.fen === INITIAL_FEN, "the start");
+    await page.keyboard.press("End");
+    s = await untilScreen((s) => s.current === "Nc6", "the end");
+    assert.equal(s.mode, "analyse");
+});
+
+test("in Analyse a move at an earlier position starts a variation; nothing is dropped", async () => {
+    const s0 = await screen();
+    assert.deepEqual(s0.moves, ["1. e4", "e5", "2. Nf3", "Nc6"]);
+    for (let i = 0; i < 3; i++)
+        await page.click("#nav-prev");
+    await untilScreen((s) => s.current === "1. e4", "three moves back");
+    await boardMove("c7c5");
+    let s = await untilScreen((s) => s.variations.length === 1, "the variation");
+    assert.deepEqual(s.moves, ["1. e4", "e5", "2. Nf3", "Nc6"]);
+    assert.match(s.variations[0], /1\.\.\. c5/);
+    await boardMove("g1f3");
+    s = await untilScreen((s) => /Nf3/.test(s.variations[0] ?? ""), "the variation goes on");
+    await untilScreen((s) => s.lines.length === 3, "the variation analysed");
+    await boardStill();
+    await page.screenshot({ path: path.join(Out, "analyse-variation.png") });
+    await page.click("#promote");
+    s = await untilScreen((s) => s.moves[1] === "c5", "the variation promoted");
+    assert.match(s.variations[0], /e5/);
+});
+
+test("Play: the bar has a number on the user's move and turns with the board; the clock waits for White's first move; move time where it counts", async () => {
+    await setMode("play");
+    await setControls({ level: "1350", colour: "b", clock: "3+2", movetime: "100" });
+    await page.click("#new-game");
+    let s = await untilScreen((s) => s.moves.length === 1, "the engine's first move");
+    assert.match(s.bar, /^([+-]\d+\.\d\d|0\.00|#-?\d+)$/, "a number on the bar at the user's move");
+    // The board faces the user (Black): White's share of the bar is at the top.
+    const barFaces = () => page.evaluate(() => {
+        const bar = document.querySelector("#evalbar").getBoundingClientRect(), white = document.querySelector("#evalbar-white").getBoundingClientRect();
+        return Math.abs(white.top - bar.top) < 1 ? "top" : "bottom";
+    });
+    assert.equal(await barFaces(), "top");
+    await page.click("#flip");
+    await page.waitForFunction(() => document.querySelector("#board").classList.contains("orientation-white"));
+    assert.equal(await barFaces(), "bottom");
+    await page.click("#flip");
+    const fontPx = await page.$eval("#evalbar-text", (e) => parseFloat(getComputedStyle(e).fontSize));
+    assert.ok(fontPx >= 12, `the bar's number is ${fontPx} px`);
+
+    await page.select("#colour", "w");
+    await page.click("#new-game");
+    s = await untilScreen((s) => s.moves.length === 0, "a game as White with a clock");
+    const clockText = () => page.$eval("#clock-bottom", (e) => e.textContent);
+    assert.equal(await clockText(), "White 3:00");
+    await page.waitForFunction(() => !!document.querySelector("#movetime-label[hidden]"));
+    await new Promise((r) => setTimeout(r, 1200)); // a clock that ran would show 2:58 by now
+    assert.equal(await clockText(), "White 3:00", "the clock waits for White's first move");
+    await page.select("#clock", "");
+    await page.select("#level", "2100");
+    await page.waitForFunction(() => !document.querySelector("#movetime-label").hidden);
+    await page.select("#level", "1350");
+});
+
+test("the flag against a lone king is a draw, and take-back cannot revive a game lost on time", async () => {
+    await setMode("play");
+    await setControls({ level: "1350", colour: "w", clock: "1+1", movetime: "100" });
+    await setFen("4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
+    await boardMove("a1a7");
+    await untilScreen((s) => s.moves.length === 2, "the engine's reply");
+    // White's flag falls; the lone black king cannot mate.
+    const s = await untilScreen((s) => s.result !== null, "the flag", 75000);
+    assert.match(s.result, /½-½/);
+    assert.match(s.result, /flag fell.*cannot mate/);
+    assert.equal(s.takeBack, false);
+    await page.click("#take-back").catch(() => {});
+    const after = await screen();
+    assert.deepEqual(after.moves, s.moves);
+    assert.equal(after.result, s.result);
+    await page.select("#clock", "");
+});
+
+test("resign and a declined draw offer, each with what the page says", async () => {
+    await setMode("play");
+    await setControls({ level: "1350", colour: "w", clock: "", movetime: "100" });
+    await page.click("#new-game");
+    await untilScreen((s) => s.moves.length === 0 && s.result === null, "a new game");
+    await boardMove("e2e4", { touch: true });
+    await untilScreen((s) => s.moves.length === 2, "a tapped move and the reply");
+    await page.click("#offer-draw");
+    let s = await untilScreen((s) => s.messages.some((m) => /declines the draw.*move 20/.test(m)), "the draw declined, with the rule");
+    await page.click("#resign");
+    s = await untilScreen((s) => s.result !== null, "the result banner");
+    assert.match(s.result, /0-1 · Black won: White resigned/);
+    await page.click("#new-game");
+    s = await untilScreen((s) => s.result === null && s.messages.length === 0, "the banner and the note gone with a new game");
+});
+
+test("PGN in: headers, a variation, comments, evaluations; out again; the game survives a reload", async () => {
+    await setMode("analyse");
+    const text = `[Event "Club"]\n[White "A"]\n[Black "B"]\n[Result "*"]\n\n1. e4 { [%eval 0.25] } e5 ( 1... c5 { Sicilian } ) 2. Nf3 $1 *\n`;
+    await page.$eval("#pgn-in", (e, t) => { e.value = t; }, text);
+    await page.click("#load-pgn");
+    let s = await untilScreen((s) => s.moves.length === 3 && s.variations.length === 1, "the PGN read");
+    assert.match(s.variations[0], /c5/);
+    const out = await page.evaluate(() => window.pellarkTest.pgn());
+    assert.match(out, /\[White "A"\]/);
+    assert.match(out, /\( 1\.\.\. c5 \{ Sicilian \} \)/);
+    await page.reload({ waitUntil: "load" });
+    s = await untilScreen((s) => s.moves.length === 3 && s.variations.length === 1 && s.mode === "analyse", "the game after a reload");
+    await untilScreen((s) => s.lines.length === 3, "the analysis after a reload");
+});
+
+test("the board editor writes the FEN and refuses what cannot be played", async () => {
+    await setMode("analyse");
+    await page.click("#editor-open");
+    await page.waitForSelector("#editor:not([hidden])");
+    await untilScreen((s) => /editor is open/.test(s.searchInfo) && s.lines.length === 0 && s.bar === "\u2013", "no analysis of another position while editing");
+    await page.click("#editor-clear");
+    const place = async (piece, sq) => {
+        await page.click(`#palette button[data-piece="${piece}"]`);
+        await clickSquare(sq);
+    };
+    await place("white king", "e1");
+    await page.waitForFunction(() => /one king/.test(document.querySelector("#editor-problem").textContent));
+    assert.equal(await page.$eval("#editor-done", (e) => e.disabled), true);
+    await place("black king", "e8");
+    await place("white rook", "h1");
+    await page.click("#castle-K");
+    await page.select("#editor-turn", "w");
+    await page.waitForFunction(() => document.querySelector("#editor-fen").value === "4k3/8/8/8/8/8/8/4K2R w K - 0 1"
+        && /legal position/.test(document.querySelector("#editor-problem").textContent));
+    await page.screenshot({ path: path.join(Out, "editor.png") });
+    await page.click("#editor-done");
+    await untilScreen((s) => s.fen === "4k3/8/8/8/8/8/8/4K2R w K - 0 1" && s.lines.length >= 1, "the edited position analysed");
+});
+
+test("no serious or critical accessibility finding in Play, Analyse and the editor", async () => {
+    const require = createRequire(import.meta.url);
+    const axeSource = (await import("node:fs")).readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+    report.axe = {};
+    for (const view of ["play", "analyse", "editor"]) {
+        await setMode(view === "play" ? "play" : "analyse");
+        if (view === "editor") {
+            await page.click("#editor-open");
+            await page.waitForSelector("#editor:not([hidden])");
+        }
+        if (!(await page.evaluate(() => !!window.axe)))
+            await page.evaluate(axeSource);
+        const found = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ["violations"] })).violations
+            .map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.length, where: v.nodes.slice(0, 3).map((n) => n.target.join(" ")) })));
+        report.axe[view] = found;
+        const bad = found.filter((v) => v.impact === "serious" || v.impact === "critical");
+        assert.deepEqual(bad, [], `${view}: ${JSON.stringify(bad)}`);
+        if (view === "editor")
+            await page.click("#editor-cancel");
+        if (view === "play")
+            await page.screenshot({ path: path.join(Out, "play.png") });
+    }
+});
+
+test("on a phone: the board fits, every control is a 44 px target, a tap moves a piece", async () => {
+    const phone = await browser.newPage();
+    try {
+        await phone.emulate({ viewport: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true }, userAgent: "Mozilla/5.0 (Linux; Android 14) Mobile" });
+        await phone.goto(base + (engineKind === "fake" ? "?engine=/tests/browser/fake-engine.js" : ""), { waitUntil: "load" });
+        await until((s) => s.ready, "the engine on the phone", Wait, phone);
+        // A radio or a check box is hit through its label.
+        const small = await phone.evaluate(() => [...document.querySelectorAll("button, select, input, textarea, .file-button")]
+            .filter((e) => e.offsetParent !== null && e.type !== "file")
+            .map((e) => (["radio", "checkbox"].includes(e.type) ? e.closest("label") : e))
+            .map((e) => ({ what: e.id || e.textContent.trim().slice(0, 16), ...(({ width, height }) => ({ width, height }))(e.getBoundingClientRect()) }))
+            .filter((b) => b.height < 44 || b.width < 44));
+        assert.deepEqual(small, [], "targets under 44 px");
+        const board = await phone.$eval("#board", (e) => e.getBoundingClientRect().width);
+        assert.ok(board >= 300 && board <= 390, `the board is ${board} px wide`);
+        await phone.screenshot({ path: path.join(Out, "phone.png") });
+    } finally {
+        await phone.close();
+    }
+});
+
+test("no warnings or errors in the console through all of the above", () => {
+    assert.deepEqual(consoleTrouble, []);
+});
+
 test("served without the isolation headers, as a static host would, the page isolates itself through its service worker", async () => {
     let url;
     ({ child: plainServer, url } = await startServer({ PELLARK_WEB_PLAIN: "1" }));
@@ -409,5 +785,39 @@ test("served without the isolation headers, as a static host would, the page iso
         assert.equal(await plain.evaluate(() => !!navigator.serviceWorker.controller), true);
     } finally {
         await plain.close();
+    }
+});
+
+test("on a fresh clone without web/node_modules the page says what is missing and what to run", async () => {
+    // The page as a clone has it before npm ci: web/ alone, beside the module.
+    const tree = mkdtempSync(path.join(tmpdir(), "pellark-web-"));
+    try {
+        cpSync(path.join(Repo, "web"), path.join(tree, "web"), { recursive: true, filter: (f) => !f.includes("node_modules") });
+        if (existsSync(path.join(Repo, "build/wasm/pellark.wasm")))
+            cpSync(path.join(Repo, "build/wasm/pellark.wasm"), path.join(tree, "web/pellark.wasm"));
+        const child = spawn(process.execPath, [path.join(tree, "web/server.mjs")], { env: { ...process.env, PORT: "0" }, stdio: ["ignore", "pipe", "pipe"] });
+        let said = "";
+        child.stderr.setEncoding("utf8");
+        child.stderr.on("data", (t) => { said += t; });
+        const url = await new Promise((resolve) => child.stdout.on("data", (t) => {
+            const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(t));
+            if (m)
+                resolve(m[0]);
+        }));
+        const bare = await browser.newPage();
+        try {
+            assert.match(said, /missing the board and rules packages \(web\/node_modules\): run npm ci --prefix web/);
+            await bare.goto(url, { waitUntil: "load" });
+            await bare.waitForFunction(() => !document.querySelector("#load-problem").hidden, { timeout: Wait });
+            const text = await bare.$eval("#load-problem", (e) => e.textContent);
+            assert.match(text, /node_modules/);
+            assert.match(text, /npm ci --prefix web/);
+            assert.doesNotMatch(await bare.$eval("#engine-status", (e) => e.textContent), /loading/);
+        } finally {
+            await bare.close();
+            child.kill();
+        }
+    } finally {
+        rmSync(tree, { recursive: true, force: true });
     }
 });

@@ -5,6 +5,7 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import http from "node:http";
+import { brotliDecompressSync, gunzipSync } from "node:zlib";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { makeServer } from "../../web/server.mjs";
@@ -17,13 +18,15 @@ function listen(server) {
 }
 
 // The raw path goes out as written: no client-side clean-up of "..".
-function get(server, rawPath, method = "GET") {
+function get(server, rawPath, method = "GET", headers = {}) {
     return new Promise((resolve, reject) => {
-        const req = http.request({ host: "127.0.0.1", port: server.address().port, path: rawPath, method }, (res) => {
-            let body = "";
-            res.setEncoding("utf8");
-            res.on("data", (d) => (body += d));
-            res.on("end", () => resolve({ status: res.statusCode, headers: res.headers, body }));
+        const req = http.request({ host: "127.0.0.1", port: server.address().port, path: rawPath, method, headers }, (res) => {
+            const chunks = [];
+            res.on("data", (d) => chunks.push(d));
+            res.on("end", () => {
+                const raw = Buffer.concat(chunks);
+                resolve({ status: res.statusCode, headers: res.headers, raw, body: raw.toString("utf8") });
+            });
         });
         req.on("error", reject);
         req.end();
@@ -44,8 +47,8 @@ test("files come with their types and the isolation headers", async () => {
         ["/", "text/html; charset=utf-8"],
         ["/app.js", "text/javascript; charset=utf-8"],
         ["/style.css", "text/css; charset=utf-8"],
-        ["/node_modules/chess.js/dist/esm/chess.js", "text/javascript; charset=utf-8"],
-        ["/node_modules/cm-chessboard/assets/pieces/standard.svg", "image/svg+xml"],
+        ["/node_modules/chessops/dist/esm/chess.js", "text/javascript; charset=utf-8"],
+        ["/node_modules/@lichess-org/chessground/assets/chessground.base.css", "text/css; charset=utf-8"],
         ["/app.js?engine=x", "text/javascript; charset=utf-8"],
     ];
     if (existsSync(path.join(Repo, "build/wasm/pellark.wasm")))
@@ -61,6 +64,28 @@ test("files come with their types and the isolation headers", async () => {
     assert.equal(head.status, 200);
     assert.equal(head.body, "");
     assert.ok(Number(head.headers["content-length"]) > 0);
+});
+
+test("text goes out compressed to a browser that takes it, the same bytes once unpacked", async () => {
+    const cases = [
+        ["gzip, deflate, br", "br", brotliDecompressSync],
+        ["gzip", "gzip", gunzipSync],
+        ["br;q=0, gzip;q=0.5", "gzip", gunzipSync],
+        ["identity", undefined, (b) => b],
+        ["", undefined, (b) => b],
+    ];
+    const plainBody = (await get(plain, "/app.js")).raw;
+    for (const [accept, encoding, unpack] of cases) {
+        const r = await get(plain, "/app.js", "GET", { "Accept-Encoding": accept });
+        assert.equal(r.headers["content-encoding"], encoding, accept);
+        assert.equal(Number(r.headers["content-length"]), r.raw.length, accept);
+        assert.ok(unpack(r.raw).equals(plainBody), accept);
+        if (encoding)
+            assert.ok(r.raw.length < plainBody.length / 2, `${accept}: ${r.raw.length} of ${plainBody.length}`);
+    }
+    const missing = await get(plain, "/node_modules/no-such-package/x.js");
+    assert.equal(missing.status, 404);
+    assert.match(missing.body, /npm ci --prefix web/);
 });
 
 test("nothing outside web/, the module and (for tests) tests/browser/", async () => {

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// web/model.js under Node: set-ups refused with the reason, the game tree
+// that keeps every move, the clock, the results and PGN both ways.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { Model, readFen, INITIAL_FEN } from "../../web/model.js";
+import { whiteView, formatScore } from "../../web/uci.js";
+
+test("impossible set-ups are refused with what is wrong; a 4-field FEN gets its counters", () => {
+    const cases = [
+        ["4k3/8/8/8/8/8/8/4R2K w - - 0 1", /not to move is in check/],
+        ["4k3/8/8/8/8/8/8/4r2K b - - 0 1", /not to move is in check/],
+        ["8/8/8/8/8/8/8/Kk6 w - - 0 1", /next to each other/],
+        ["4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", /more than eight pawns/],
+        ["4k3/8/8/8/8/8/8/P3K3 w - - 0 1", /first or last rank/],
+        ["8/8/8/8/8/8/8/4K3 w - - 0 1", /exactly one king/],
+        ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1", /castling right/],
+        ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", /en-passant/],
+        ["NNNNNNNN/NNN5/8/8/8/8/8/k6K w - - 0 1", /promoted pieces/],
+        ["not a fen", /not a FEN/],
+    ];
+    for (const [fen, why] of cases)
+        assert.match(readFen(fen).error ?? "accepted", why, fen);
+    assert.equal(readFen("r1bqkbnr/pppppppp/2n5/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq -").fen,
+        "r1bqkbnr/pppppppp/2n5/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 0 1");
+    assert.equal(readFen(INITIAL_FEN).fen, INITIAL_FEN);
+});
+
+test("mates read from the engine's centipawn mate range and from score mate", () => {
+    const cases = [
+        [{ cp: 29997 }, "w", "#2"], [{ cp: 29997 }, "b", "#-2"], [{ cp: -29996 }, "w", "#-2"],
+        [{ cp: -29998 }, "b", "#1"], [{ cp: 29872 }, "w", "#64"], [{ cp: 29871 }, "w", "+298.71"],
+        [{ mate: 3 }, "b", "#-3"], [{ cp: -35 }, "b", "+0.35"],
+    ];
+    for (const [score, turn, want] of cases)
+        assert.equal(formatScore(whiteView(score, turn)), want, JSON.stringify([score, turn]));
+});
+
+test("a move at an earlier position starts a variation; nothing is dropped; promote and delete", () => {
+    const m = new Model({ mode: "analyse" });
+    for (const u of ["e2e4", "e7e5", "g1f3", "b8c6"])
+        assert.ok(m.play(u), u);
+    m.step(-3);
+    assert.ok(m.play("c7c5"));
+    assert.deepEqual(m.mainLine().slice(1).map((n) => n.san), ["e4", "e5", "Nf3", "Nc6"]);
+    assert.equal(m.onMainLine(), false);
+    assert.match(m.pgn(), /1\. e4 e5 \( 1\.\.\. c5 \) 2\. Nf3 Nc6/);
+    m.play("g1f3");
+    assert.ok(m.promote(m.path[2]));
+    assert.deepEqual(m.mainLine().slice(1).map((n) => n.san), ["e4", "c5", "Nf3"]);
+    assert.ok(m.remove(m.path[2]));
+    assert.deepEqual(m.mainLine().slice(1).map((n) => n.san), ["e4", "e5", "Nf3", "Nc6"]);
+    assert.equal(m.ply, 1);
+    m.step(Infinity);
+    assert.equal(m.ply, 4);
+    m.step(-Infinity);
+    assert.equal(m.ply, 0);
+});
+
+test("PGN in with variations, comments, NAGs, evaluations and clocks; out with the standard headers", () => {
+    const text = `[Event "Club"]\n[White "A"]\n[Black "B"]\n[Result "1-0"]\n[TimeControl "300+3"]\n\n` +
+        `1. e4 { [%eval 0.30] [%clk 0:05:00] } e5 $1 ( 1... c5 { Sicilian } 2. Nf3 ) 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n`;
+    const m = new Model();
+    assert.equal(m.loadPgn(text), null);
+    assert.equal(m.outcome().reason, "White won by checkmate");
+    const out = m.pgn();
+    for (const h of ["Event", "Site", "Date", "Round", "White", "Black", "Result", "TimeControl", "Termination"])
+        assert.match(out, new RegExp(`^\\[${h} "`, "m"), h);
+    assert.match(out, /\[Result "1-0"\]/);
+    assert.match(out, /e4 \{ \[%eval 0\.30\] \[%clk 0:05:00\] \} (1\.\.\. )?e5 \$1 \( 1\.\.\. c5 \{ Sicilian \} 2\. Nf3 \)/);
+    const back = new Model();
+    back.loadPgn(out);
+    assert.equal(back.pgn(), out);
+    assert.match(new Model().loadPgn("1. e4 e5 2. Ke3 *") ?? "", /Ke3/);
+    assert.throws(() => new Model().loadPgn(`[FEN "4k3/8/8/8/8/8/8/4R2K w - - 0 1"]\n\n*`), /start position/);
+    const set = new Model();
+    set.loadPgn(`[SetUp "1"]\n[FEN "4k3/8/8/8/8/8/8/R3K3 w Q -"]\n\n1. O-O-O *`);
+    assert.equal(set.current.uci, "e1c1");
+    assert.match(set.pgn(), /\[FEN "4k3\/8\/8\/8\/8\/8\/8\/R3K3 w Q - 0 1"\]/);
+});
+
+test("results: the flag against a lone king is a draw, take-back never revives a finished game", () => {
+    const lone = new Model({ clock: "1+0" }).newGame("4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", { human: "w" });
+    lone.play("a1a7");
+    lone.charge("w", 0);
+    lone.play("e8d8");
+    lone.charge("b", 10);
+    assert.equal(lone.checkFlag(10 + 60001), true);
+    assert.equal(lone.gameOutcome().result, "1/2-1/2");
+    const real = new Model({ clock: "1+0" }).newGame("4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", { human: "b" });
+    real.play("a1a7");
+    real.charge("w", 0);
+    assert.equal(real.checkFlag(60001), true);
+    assert.equal(real.gameOutcome().result, "1-0");
+    assert.equal(real.takeBack(), false);
+    assert.equal(real.mainLine().length, 2);
+
+    const m = new Model({ clock: "3+2" });
+    assert.equal(m.clockRunning(), false, "the clock waits for White's first move");
+    m.play("e2e4");
+    m.charge("w", 1000);
+    assert.equal(m.clock.left.w, 180000, "White's first move is free");
+    m.play("e7e5");
+    m.charge("b", 6000);
+    assert.equal(m.clock.left.b, 180000 - 5000 + 2000);
+    assert.equal(m.takeBack(), true);
+    assert.equal(m.ply, 0);
+    assert.equal(m.resign(), true);
+    assert.equal(m.result(), "0-1");
+});
+
+test("a draw offer is taken only late and near level; the game survives JSON", () => {
+    const m = new Model();
+    m.play("e2e4");
+    m.current.eval = { cp: 10 };
+    assert.equal(m.offerDraw(), false, "too early");
+    const late = new Model().newGame("4k3/8/8/8/8/8/8/R3K3 w - - 0 40");
+    late.play("a1a2");
+    late.current.eval = { cp: 20 };
+    assert.equal(late.offerDraw(), true);
+    late.current.eval = { cp: 500 };
+    const again = new Model().newGame("4k3/8/8/8/8/8/8/R3K3 w - - 0 40");
+    again.play("a1a2");
+    again.current.eval = { cp: 500 };
+    assert.equal(again.offerDraw(), false, "the engine is losing: no draw");
+    const copy = Model.fromJSON(JSON.parse(JSON.stringify(late.toJSON())));
+    assert.equal(copy.pgn(), late.pgn());
+    assert.equal(copy.current.fen, late.current.fen);
+});
