@@ -36,9 +36,16 @@ inline move make_move(int fsq, int tsq, int piece, int capture, int promotion = 
                         | std::uint32_t(capture) << 15 | std::uint32_t(promotion) << 18 | std::uint32_t(ep) << 21);
 }
 
+// The en passant flag on a king move marks castling where the king's step
+// alone does not tell (Chess960: the king moving one square or not at all).
+inline bool is_en_passant(move m)
+{
+    return m.ep && m.piece == Pawn;
+}
+
 inline bool is_cop(move m)
 {
-    return m.capture != NoPiece || m.ep || m.promotion != NoPiece;
+    return m.capture != NoPiece || is_en_passant(m) || m.promotion != NoPiece;
 }
 
 inline bool move_equal(move a, move b)
@@ -46,9 +53,10 @@ inline bool move_equal(move a, move b)
     return ((move_to_bits(a) ^ move_to_bits(b)) & MoveIdentityMask) == 0;
 }
 
+// A king never steps two files except by castling.
 inline bool is_castling(move m)
 {
-    return m.piece == King && (m.tsq == m.fsq + 2 || m.fsq == m.tsq + 2);
+    return m.piece == King && (m.ep || m.tsq == m.fsq + 2 || m.fsq == m.tsq + 2);
 }
 
 extern const char* const PieceLabel[2];
@@ -58,8 +66,3 @@ move string_to_move(const Board* B, const char* s);
 // What a move's check field holds: the answer of is_check.
 enum { NoCheck = 0, DirectCheck = 1, DiscoveredCheck = 2 };
 
-// The squares from which a piece of each type would attack the opponent's
-// king, for testing many moves of one position.
-void check_squares(const Board* B, std::uint64_t squares[6]);
-int is_check(const Board* B, move m, const std::uint64_t squares[6]);
-int is_check(const Board* B, move m);

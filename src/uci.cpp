@@ -205,10 +205,17 @@ int parse_int(Word w)
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
 }
 
+// Castling rules and text follow "UCI_Chess960" as it stands when a position
+// is set up; before the defaults are in, castling is classic.
+bool chess960()
+{
+    return option_find("UCI_Chess960")->value && option_get_bool("UCI_Chess960");
+}
+
 void ensure_loaded()
 {
     if (!B.initialized)
-        load_fen(&B, START_FEN);
+        load_fen(&B, START_FEN, chess960());
 }
 
 // ---------------------------------------------------------------------------
@@ -301,7 +308,7 @@ void position(const char* line)
     if (fen) {
         fen += 4;
         char dropped[256];
-        const char* reason = fen_check(fen, canonical, dropped, int(sizeof dropped));
+        const char* reason = fen_check(fen, canonical, dropped, int(sizeof dropped), chess960());
         const int shown = moves && moves > fen ? int(moves - fen) : int(std::strlen(fen));
         if (reason) {
             std::printf("position(): invalid FEN \"%s\": %s\n", quoted(fen, std::size_t(shown)), reason);
@@ -310,7 +317,7 @@ void position(const char* line)
         if (*dropped)
             std::printf("position(): FEN \"%s\": dropped %s\n", quoted(fen, std::size_t(shown)), dropped);
     }
-    load_fen(&B, fen ? canonical : START_FEN);
+    load_fen(&B, fen ? canonical : START_FEN, chess960());
 
     if (!moves)
         return;
@@ -656,7 +663,7 @@ bool loop_step(const char* line)
     else if (cmd.is("setoption"))
         setoption(line);
     else if (cmd.is("ucinewgame")) {
-        load_fen(&B, START_FEN);
+        load_fen(&B, START_FEN, chess960());
         strength_reseed();
     }
     else if (cmd.is("position"))

@@ -16,6 +16,7 @@ Option options[] = {
     {"Ponder", "false", "check", false, 0, 0, nullptr},
     {"UCI_LimitStrength", "false", "check", false, 0, 0, nullptr},
     {"UCI_Elo", "2100", "spin", true, 1350, 2100, nullptr},
+    {"UCI_Chess960", "false", "check", false, 0, 0, nullptr},
     {nullptr, nullptr, nullptr, false, 0, 0, nullptr},
 };
 
