@@ -654,6 +654,28 @@ void print_board(const Board* B)
     }
 }
 
+// The rook is lifted first: in Chess960 the king may land on its square.
+static OUT_OF_LINE void castle(Board* B, int us, move m)
+{
+    GameState* st = B->st;
+    st->epsq = NoSquare;
+    clear_square(B, us, Rook, castle_rook_square(B, m), true);
+    if (m.fsq != m.tsq)
+        move_piece(B, us, King, m.fsq, m.tsq, true);
+    set_square(B, us, Rook, castle_rook_destination(m), true);
+    B->king_pos[us] = m.tsq;
+    st->crights &= ~make_crights(us, KingSide | QueenSide);
+}
+
+static OUT_OF_LINE void uncastle(Board* B, int us, move m)
+{
+    clear_square(B, us, Rook, castle_rook_destination(m), false);
+    if (m.fsq != m.tsq)
+        move_piece(B, us, King, m.tsq, m.fsq, false);
+    set_square(B, us, Rook, castle_rook_square(B, m), false);
+    B->king_pos[us] = m.fsq;
+}
+
 template <bool Searched>
 static ALWAYS_INLINE void play_move(Board* B, move m)
 {
@@ -681,17 +703,9 @@ static ALWAYS_INLINE void play_move(Board* B, move m)
     if (null) {
         assert(!prev->checkers);  // the position the null move is made in
         st->epsq = NoSquare;
-    } else if (is_castling(m)) {
-        // The rook is lifted first: in Chess960 the king may land on its square.
-        const int rsq = castle_rook_square(B, m), rdest = castle_rook_destination(m);
-        st->epsq = NoSquare;
-        clear_square(B, us, Rook, rsq, true);
-        if (m.fsq != m.tsq)
-            move_piece(B, us, King, m.fsq, m.tsq, true);
-        set_square(B, us, Rook, rdest, true);
-        B->king_pos[us] = m.tsq;
-        st->crights &= ~make_crights(us, KingSide | QueenSide);
-    } else {
+    } else if (is_castling(m))
+        castle(B, us, m);
+    else {
         const int fsq = m.fsq, tsq = m.tsq, piece = m.piece;
         if (m.capture != NoPiece) {
             st->rule50 = 0;
@@ -769,13 +783,9 @@ void undo(Board* B)
 
     if (move_equal(m, NoMove))
         assert(!board_is_check(B));
-    else if (is_castling(m)) {
-        clear_square(B, us, Rook, castle_rook_destination(m), false);
-        if (m.fsq != m.tsq)
-            move_piece(B, us, King, m.tsq, m.fsq, false);
-        set_square(B, us, Rook, castle_rook_square(B, m), false);
-        B->king_pos[us] = m.fsq;
-    } else {
+    else if (is_castling(m))
+        uncastle(B, us, m);
+    else {
         const int fsq = m.fsq, tsq = m.tsq, piece = m.piece;
         if (m.promotion != NoPiece) {
             clear_square(B, us, m.promotion, tsq, false);
@@ -903,15 +913,17 @@ int see_sign(const Board* B, move m)
     // can do is win the capturer back, so the value is not negative.
     if (m.capture != NoPiece && m.promotion == NoPiece && SeeValue[m.piece] <= SeeValue[m.capture])
         return 0;
+    // Castling puts the king on a square no enemy attacks and takes nothing
+    // (in Chess960 the king may land on its own rook, which see_move would
+    // count as taken).
+    if (is_castling(m))
+        return 0;
     return see_move(B, m);
 }
 
 int see_move(const Board* B, move m)
 {
     assert(B->initialized);
-    // Castling puts the king on a square no enemy attacks and takes nothing.
-    if (is_castling(m))
-        return 0;
     const int value = Material[Opening][m.piece];
     const int gain = m.promotion == NoPiece ? Material[Opening][m.capture] : Material[Opening][m.promotion] - PawnValue;
     if (value < gain)
@@ -941,6 +953,19 @@ int is_check(const Board* B, move m)
     return is_check(B, m, squares);
 }
 
+// King and rook both leave and both land; only lines along the back rank pass
+// through their squares, so the rook's lines from the opponent's king find
+// every check, the one the rook gives from its new square and one its
+// departure or the king's uncovers.
+static OUT_OF_LINE int castling_check(const Board* B, move m)
+{
+    const int us = B->turn, ksq = B->king_pos[opp_color(us)];
+    const int rsq = castle_rook_square(B, m), rdest = castle_rook_destination(m);
+    const Bitboard after = (B->st->occ & ~SquareBB[m.fsq] & ~SquareBB[rsq]) | SquareBB[m.tsq] | SquareBB[rdest];
+    const Bitboard rooks = (get_RQ(B, us) & ~SquareBB[rsq]) | SquareBB[rdest];
+    return (rook_attack(ksq, after) & rooks) ? DirectCheck : NoCheck;
+}
+
 int is_check(const Board* B, move m, const Bitboard squares[6])
 {
     assert(B->initialized && B->st->sets_ready);
@@ -949,16 +974,8 @@ int is_check(const Board* B, move m, const Bitboard squares[6])
     const Bitboard occ = B->st->occ;
     const int fsq = m.fsq, tsq = m.tsq;
 
-    if (is_castling(m)) {
-        // King and rook both leave and both land; only lines along the back
-        // rank pass through their squares, so the rook's lines from the
-        // opponent's king find every check, the one the rook gives from its
-        // new square and one its departure or the king's uncovers.
-        const int rsq = castle_rook_square(B, m), rdest = castle_rook_destination(m);
-        const Bitboard after = (occ & ~SquareBB[fsq] & ~SquareBB[rsq]) | SquareBB[tsq] | SquareBB[rdest];
-        const Bitboard rooks = (get_RQ(B, us) & ~SquareBB[rsq]) | SquareBB[rdest];
-        return (rook_attack(ksq, after) & rooks) ? DirectCheck : NoCheck;
-    }
+    if (is_castling(m))
+        return castling_check(B, m);
     if (m.ep) {
         const int csq = us == White ? tsq - 8 : tsq + 8;
         const Bitboard occ2 = (occ & ~SquareBB[fsq] & ~SquareBB[csq]) | SquareBB[tsq];

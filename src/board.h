@@ -331,6 +331,8 @@ int is_check(const Board* B, move m, const Bitboard squares[6]);
 int is_check(const Board* B, move m);
 
 int full_see(const Board* B, int fsq, int tsq);
+// The exchange value of a capture, a promotion or a quiet move other than
+// castling (see_sign takes castling too).
 int see_move(const Board* B, move m);
 // A value of the same sign as see_move's (zero counting as positive), found
 // without the exchange when its sign is plain.

@@ -43,9 +43,23 @@ inline bool is_en_passant(move m)
     return m.ep && m.piece == Pawn;
 }
 
+// Whether a move is a capture, an en passant capture or a promotion, for
+// every value of the fields from the piece to the en passant flag: the flag
+// counts only on a pawn's move (on a king's it marks castling).  One look-up
+// answers for the packed word.
+constexpr int CopShift = 12;
+constexpr auto CopTable = [] {
+    struct { bool cop[1 << 10]; } t{};
+    for (int v = 0; v < 1 << 10; ++v) {
+        const int piece = v & 7, capture = (v >> 3) & 7, promotion = (v >> 6) & 7, ep = v >> 9;
+        t.cop[v] = capture != NoPiece || promotion != NoPiece || (ep && piece != King);
+    }
+    return t;
+}();
+
 inline bool is_cop(move m)
 {
-    return m.capture != NoPiece || is_en_passant(m) || m.promotion != NoPiece;
+    return CopTable.cop[(move_to_bits(m) >> CopShift) & 0x3ff];
 }
 
 inline bool move_equal(move a, move b)

@@ -163,6 +163,8 @@ move* gen_pawn_moves(const Board* B, Bitboard targets, move* mlist, bool sub_pro
 move* gen_castling(const Board* B, move* mlist)
 {
     assert(!board_is_check(B));
+    if (!(B->st->crights & make_crights(B->turn, KingSide | QueenSide)))
+        return mlist;
     const move* castle = B->castling.king_move + castle_index(B->turn, KingSide);
     if (can_castle(B, KingSide))
         *mlist++ = castle[0];
