@@ -216,7 +216,7 @@ void ensure_loaded()
 
 bool size_table_from_option()
 {
-    return tt_alloc(std::uint64_t(std::atoi(option_get("Hash"))) << 20, threads_zero);
+    return tt_alloc(std::uint64_t(std::atoi(option_get("Hash"))) << 20, threads_map_pages);
 }
 
 void setoption(const char* line)
