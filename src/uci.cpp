@@ -505,9 +505,10 @@ void go(Words& words)
         if (!limits.node_limit || limits.node_limit > handicap.nodes)
             limits.node_limit = handicap.nodes;
     }
-    move m = threads_search(&B, limits, poll_input, threads);
+    const SearchResult found = threads_search(&B, limits, poll_input, threads);
+    move m = found.best;
     if (handicap.lines)
-        m = weaker_choice(m, handicap);
+        m = weaker_choice(found, handicap);
     // In infinite mode the answer waits for "stop", and while pondering for
     // "ponderhit" or "stop", however the search ended; the lines read
     // meanwhile are served as during the search.
@@ -536,10 +537,7 @@ void ponderhit()
     if (!Pondering)
         return;
     Pondering = false;
-    // A budget at or below zero (a clock nearly run out) stops the search at
-    // its next look at the clock; only zero means no limit.
-    if (PonderBudget != 0)
-        Search.time_limit = wall_time_ms() - Search.start_time + PonderBudget;
+    search_ponderhit(PonderBudget);
 }
 
 // Commands that touch the board or the table a search is using.
@@ -623,8 +621,7 @@ std::uint64_t bench()
         std::printf("fen: %s, depth: %d\n", p->fen, p->depth);
         load_fen(&BenchBoard, p->fen);
         // One thread, whatever "Threads" says: the total is the signature.
-        threads_search(&BenchBoard, SearchLimits{0, 0, p->depth, 1, 0}, poll_input, 1);
-        total += threads_nodes();
+        total += threads_search(&BenchBoard, SearchLimits{0, 0, p->depth, 1, 0}, poll_input, 1).nodes;
         // Each position starts from an empty table; after the last, it is freed.
         if (*p[1].fen)
             tt_clear();
@@ -672,7 +669,7 @@ bool loop_step(const char* line)
     else if (cmd.is("quit"))
         return false;
     else if (cmd.is("stop")) {
-        Search.stop.store(true, std::memory_order_relaxed);
+        search_stop();
         StopReceived = true;
     } else if (cmd.is("ponderhit") && option_get_bool("Ponder"))
         ponderhit();
@@ -733,7 +730,7 @@ void poll_input()
         if (!loop_step()) {
             if (Benchmarking && input_exhausted() && !LastLineEndedLoop)
                 return;
-            Search.stop.store(true, std::memory_order_relaxed);
+            search_stop();
             QuitRequested = true;
         }
     }
