@@ -360,8 +360,8 @@ void check_limits(SearchThread* t)
         search_stop();
         return;
     }
-    if (Search.poll_input)
-        Search.poll_input();
+    if (t->report->poll_input)
+        t->report->poll_input();
 }
 
 int search(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv, SearchInfo* si)
@@ -595,13 +595,11 @@ std::uint64_t search_nodes(const SearchThread* main, bool helpers_ended)
     return n;
 }
 
-void search_start(std::int64_t time_limit, std::uint64_t node_limit, void (*poll_input)(), SearchThread* const* helpers,
-                  int helper_count)
+void search_start(std::int64_t time_limit, std::uint64_t node_limit, SearchThread* const* helpers, int helper_count)
 {
     Search.start_time = wall_time_ms();
     Search.time_limit = time_limit;
     Search.node_limit = node_limit;
-    Search.poll_input = poll_input;
     Search.helpers = helpers;
     Search.helper_count = helper_count;
     Search.stop.store(false, std::memory_order_relaxed);

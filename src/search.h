@@ -32,6 +32,10 @@ struct Iteration {
 // What only the main thread keeps: the lines it searches and shows.  The
 // search asks whether a worker has a report, never which thread it is.
 struct SearchReport {
+    // Serves the input lines waiting on standard input, so that "stop",
+    // "isready" and "quit" are answered while the main thread searches; the
+    // front end gives it (none: no input is read).
+    void (*poll_input)();
     // The lines each iteration searches, best first: each leaves out the
     // root moves of the ones before.
     int lines;
@@ -72,10 +76,6 @@ struct SearchControl {
     std::uint64_t node_limit;
     std::int64_t time_limit;  // milliseconds, 0 for none; may be negative; only the main thread reads it
     std::int64_t start_time;  // wall clock, milliseconds
-    // Serves the input lines waiting on standard input, so that "stop",
-    // "isready" and "quit" are answered while the main thread searches; the
-    // front end gives it.
-    void (*poll_input)();
     SearchThread* const* helpers;
     int helper_count;
 };
@@ -98,8 +98,7 @@ void check_limits(SearchThread* t);
 
 // Sets the limits of a new search searched by the main thread and
 // `helper_count` helpers, and lowers the stop flag.
-void search_start(std::int64_t time_limit, std::uint64_t node_limit, void (*poll_input)(), SearchThread* const* helpers,
-                  int helper_count);
+void search_start(std::int64_t time_limit, std::uint64_t node_limit, SearchThread* const* helpers, int helper_count);
 // The search goes on with a budget of `budget` milliseconds from now (0: no
 // limit); called by the main thread, from its input callback.
 void search_ponderhit(std::int64_t budget);

@@ -241,7 +241,8 @@ SearchResult threads_search(Board* B, const SearchLimits& limits, void (*poll_in
         h->t.last = {0, 0, NoMove};
         P.searching[i] = &h->t;
     }
-    search_start(limits.time_limit, limits.node_limit, poll_input, P.searching, joined);
+    MainReport.poll_input = poll_input;
+    search_start(limits.time_limit, limits.node_limit, P.searching, joined);
     if (joined) {
         board_copy(&RootBoard, B);
         platform_monitor_lock(&P.monitor);
