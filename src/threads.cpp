@@ -10,9 +10,12 @@
 
 namespace {
 
-// A helper's thread searches this deep at most: a stack for the recursion of
-// a full-depth search with its move lists, and room to spare.
-constexpr std::size_t HelperStackBytes = std::size_t(16) << 20;
+// A helper's stack: the deepest search holds a move list at each of its
+// MAX_PLY plies, about half a megabyte with the rest of its frames, and this
+// is eight times that, so that a 32-bit process (2 GiB of addresses under
+// Windows) can still start a hundred helpers and more.
+constexpr std::size_t HelperStackBytes = std::size_t(4) << 20;
+static_assert(MAX_PLY * (sizeof(MoveSortList) + 512) * 8 <= HelperStackBytes, "the deepest search fits eight times over");
 
 struct Helper {
     SearchThread t;
