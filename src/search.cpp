@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clock.h"
 #include "eval.h"
 #include "movesort.h"
 #include "platform.h"
@@ -356,7 +357,7 @@ void check_limits(SearchThread* t)
         search_stop();
         return;
     }
-    if (Search.time_limit && wall_time_ms() - Search.start_time >= Search.time_limit) {
+    if (time_is_up(Search.start_time, Search.time_limit)) {
         search_stop();
         return;
     }
@@ -605,12 +606,9 @@ void search_start(std::int64_t time_limit, std::uint64_t node_limit, SearchThrea
     Search.stop.store(false, std::memory_order_relaxed);
 }
 
-void search_ponderhit(std::int64_t budget)
+void search_ponderhit(std::int64_t time_limit)
 {
-    // A budget at or below zero (a clock nearly run out) stops the search at
-    // its next look at the clock; only zero means no limit.
-    if (budget != 0)
-        Search.time_limit = wall_time_ms() - Search.start_time + budget;
+    Search.time_limit = time_limit;
 }
 
 void search_stop()

@@ -14,14 +14,6 @@ constexpr int MAX_DEPTH = 127;
 // Principal variations searched and shown at once ("MultiPV").
 constexpr int MaxLines = 256;
 
-struct SearchInfo {
-    move best;
-    move m;
-    move tt_move;
-    int reduction;
-    move killer[2];
-};
-
 // A worker's last completed iteration: what it would answer now.
 struct Iteration {
     int depth;  // 0 before the first is done
@@ -99,9 +91,10 @@ void check_limits(SearchThread* t);
 // Sets the limits of a new search searched by the main thread and
 // `helper_count` helpers, and lowers the stop flag.
 void search_start(std::int64_t time_limit, std::uint64_t node_limit, SearchThread* const* helpers, int helper_count);
-// The search goes on with a budget of `budget` milliseconds from now (0: no
-// limit); called by the main thread, from its input callback.
-void search_ponderhit(std::int64_t budget);
+// The search running, so far without a time limit, gets `time_limit`, counted
+// from its start as the limit it began with (0: none); called by the main
+// thread, from its input callback ("ponderhit").
+void search_ponderhit(std::int64_t time_limit);
 // Raises the stop flag: every thread unwinds and the search ends.
 void search_stop();
 // The nodes of the whole search: the main thread's exactly, the helpers' as
