@@ -206,7 +206,8 @@ TEST_F(ThreadsTest, SearchByHelpers)
         for (move l : legal_moves(&board))
             legal = legal || move_equal(l, found.best);
         EXPECT_TRUE(legal) << threads << " threads";
-        EXPECT_GT(found.nodes, 0u);
+        const std::uint64_t counted = found.nodes;  // some, not a pinned number
+        EXPECT_GT(counted, 0u);
         EXPECT_EQ(board.st - board.game_stack, 0) << "the root is as it was";
     }
 }
