@@ -26,6 +26,19 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+// One written zero per page of the smallest size any of our systems maps.
+[[maybe_unused]] void write_each_page(void* p, std::size_t bytes)
+{
+    constexpr std::size_t SmallPageBytes = 4096;
+    volatile unsigned char* const bytes_of = static_cast<unsigned char*>(p);
+    for (std::size_t i = 0; i < bytes; i += SmallPageBytes)
+        bytes_of[i] = 0;
+}
+
+}  // namespace
+
 #if defined(_WIN32)
 
 namespace {
@@ -204,6 +217,11 @@ void platform_free_table(void* table, std::size_t)
         VirtualFree(table, 0, MEM_RELEASE);
 }
 
+void platform_map_pages(void* p, std::size_t bytes)
+{
+    write_each_page(p, bytes);
+}
+
 void platform_prefer_large_pages(void*, std::size_t) {}
 
 #elif defined(__wasi__)
@@ -245,6 +263,9 @@ void platform_free_table(void* table, std::size_t)
 {
     std::free(table);
 }
+
+// The linear memory has no mapping to make.
+void platform_map_pages(void*, std::size_t) {}
 
 void platform_prefer_large_pages(void*, std::size_t) {}
 
@@ -318,6 +339,15 @@ void platform_free_table(void* table, std::size_t bytes)
 {
     if (table)
         munmap(table, mapped_size(bytes));
+}
+
+// A write to each page maps it.  Linux's MADV_POPULATE_WRITE does the same in
+// one call, but no faster with one thread and slower with several, which
+// then wait for each other in the kernel (4096 MiB with 3 threads: 254 ms
+// against 175).
+void platform_map_pages(void* p, std::size_t bytes)
+{
+    write_each_page(p, bytes);
 }
 
 void platform_prefer_large_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes)

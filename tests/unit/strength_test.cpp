@@ -67,25 +67,31 @@ protected:
         load_fen(&board, fen);
         tt_clear();
         ::testing::internal::CaptureStdout();
-        const move best = threads_search(&board, SearchLimits{0, 0, depth, 4, 0}, nullptr, 1);
+        found = threads_search(&board, SearchLimits{0, 0, depth, 4, 0}, nullptr, 1);
         ::testing::internal::GetCapturedStdout();
-        move m[4];
-        int s[4];
-        const int n = threads_root_lines(m, s, 4);
-        moves->assign(m, m + n);
-        scores->assign(s, s + n);
-        return best;
+        const int n = found.line_count < 4 ? found.line_count : 4;
+        moves->assign(found.line_moves, found.line_moves + n);
+        scores->assign(found.line_scores, found.line_scores + n);
+        return found.best;
     }
 
+    // The choices of a limited engine whose search answered `best` with the
+    // lines of the last search.
     static std::vector<move> choices(move best, const Handicap& h, int count)
     {
         strength_reseed();
+        SearchResult answered = found;
+        answered.best = best;
         std::vector<move> out;
         for (int i = 0; i < count; ++i)
-            out.push_back(weaker_choice(best, h));
+            out.push_back(weaker_choice(answered, h));
         return out;
     }
+
+    static SearchResult found;
 };
+
+SearchResult WeakerChoice::found;
 
 // Only lines closer to the best than the margin are chosen, and with a wide
 // margin each of them at times; after a reseed the same choices come again.
