@@ -100,7 +100,7 @@ function(pellark_program_tests)
     if(PELLARK_RELAY)
         # Plain wine, without the relay: the input is a Unix pipe.
         pellark_test(e2e.${name}.wine-pipe e2e 1
-            ${python} tests/e2e/driver.py --name ${name}-pipe --eol crlf
+            ${python} tests/e2e/driver.py --name ${name}-pipe --eol crlf ${maxima}
             tests/e2e/cases/search-input.txt tests/e2e/cases/go.txt tests/e2e/cases/hostile.txt
             -- ${CMAKE_CROSSCOMPILING_EMULATOR} "$<TARGET_FILE:pellark>")
     endif()
