@@ -15,6 +15,9 @@
 #   make dist         the release archives of the committed tree in dist/, with
 #                     the manifest dist/SHA256SUMS, the bench totals dist/BENCH
 #                     and dist/RELEASE-NOTES.md (scripts/dist.sh)
+#   make deb          the Debian packages of the x86-64, 64-bit ARM and ARMv6
+#                     programs in build/deb/ (scripts/deb.sh): pellark_VERSION-1_
+#                     {amd64,arm64,armhf}.deb; `make dist` puts them in dist/
 #   make qualify      the release qualification of the archives in dist/: soak
 #                     games against other engines and itself, and a fuzz
 #                     campaign; the reports go into the release notes
@@ -135,9 +138,13 @@ test:
 	@scripts/install-deps.sh
 	@scripts/test.sh
 
-.PHONY: dist qualify repro
+.PHONY: dist qualify repro deb
 dist:
 	@scripts/dist.sh
+
+deb:
+	@scripts/build.sh $$(scripts/deb.sh targets)
+	@scripts/deb.sh
 
 qualify:
 	@scripts/qualify.sh $(QUALIFY)

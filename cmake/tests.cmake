@@ -8,6 +8,7 @@
 #   perft     the perft conversations, and the deep reference counts (release)
 #   selfplay  games against itself with real clocks (run alone: they keep time)
 #   repro     the release archives built twice, byte for byte
+#   deb       the Debian packages, checked by lintian, run and installed
 #   sanitize  AddressSanitizer/UBSan and ThreadSanitizer builds
 #   fuzz      every input of the fuzz corpora
 #   browser   the WebAssembly engine and the page in headless Chromium
@@ -174,6 +175,10 @@ if(PELLARK_SUITE_TESTS)
     pellark_test(unit.golden-list-checker unit 1 ${python} tests/e2e/selftest/check_golden_list_test.py)
     # README's list of the files that pin node counts names exactly those.
     pellark_test(lint.golden-list lint 1 ${python} scripts/check_golden_list.py)
+    # The Debian packages of the programs built here: lintian, each program
+    # unpacked and run, the amd64 one installed and removed by dpkg.
+    pellark_test(deb.packages deb 2 scripts/deb.sh check)
+    set_tests_properties(deb.packages PROPERTIES COST 600 SKIP_RETURN_CODE 77)
     pellark_test(repro repro 4 scripts/dist.sh check-repro)
     # The longest test first, so that the rest runs beside it.
     set_tests_properties(repro PROPERTIES COST 1000 ENVIRONMENT "PELLARK_JOBS=4")

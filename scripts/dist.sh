@@ -46,6 +46,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/targets.sh
+. scripts/source-stamp.sh
 
 # The released programs: the table's targets that name a platform; the
 # module that the browser page's archive carries.
@@ -64,48 +65,6 @@ platform_text() { echo "${PELLARK_T_PLATFORM_TEXT[$1]}"; }
 runner_of() { echo "${PELLARK_T_RUNNER[$1]}"; }
 archive_of() {  # archive_of TARGET VERSION
     echo "pellark-$2-$(target_platform "$1").${PELLARK_T_ARCHIVE_EXT[$1]}"
-}
-
-# The stamp a staged tree and the source archive carry: the commit and its
-# time, which a tree outside git (an unpacked source archive) reads back, so
-# that its `make dist` writes the same bytes as the clone's.
-stamp=SOURCE-STAMP
-
-# in_git_clone: this tree is the top of a git work tree (an unpacked source
-# archive under another clone's build/ is not).
-in_git_clone() {
-    local top
-    top=$(git rev-parse --show-toplevel 2>/dev/null) && [ "$(cd "$top" && pwd -P)" = "$(pwd -P)" ]
-}
-
-stamp_field() {  # stamp_field NAME: its value in the stamp, if there is one
-    [ -f "$stamp" ] && sed -n "s/^$1=//p" "$stamp" | head -n 1
-}
-
-# The commit's time, or SOURCE_DATE_EPOCH when set; outside a git clone, the
-# stamp's; with neither, the oldest time a zip entry holds.
-source_epoch() {
-    local t
-    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
-        echo "$SOURCE_DATE_EPOCH"
-    elif in_git_clone; then
-        git log -1 --format=%ct HEAD
-    elif t=$(stamp_field SOURCE_DATE_EPOCH) && [ -n "$t" ]; then
-        echo "$t"
-    else
-        echo 315532800
-    fi
-}
-
-source_commit() {
-    local c
-    if in_git_clone; then
-        git rev-parse HEAD
-    elif c=$(stamp_field commit) && [ -n "$c" ]; then
-        echo "$c"
-    else
-        echo unknown
-    fi
 }
 
 # stage MODE DIR: a fresh copy of the sources in DIR, with its stamp.  MODE
@@ -259,7 +218,7 @@ make_source() {
 # write_sums: the manifest over the archives and the qualification files.
 write_sums() {
     (cd dist && {
-        ls -- *.tar.gz *.zip 2>/dev/null
+        ls -- *.tar.gz *.zip *.deb 2>/dev/null
         if [ -d qualify ]; then find qualify -type f | LC_ALL=C sort; fi
     } | while IFS= read -r f; do sha256sum -- "$f"; done >SHA256SUMS)
 }
@@ -396,6 +355,10 @@ make_dist() {
             "$(sha256sum "$tree/$program" | cut -d' ' -f1) $(runner_of "$t") nodes=$printed" >>"$out/BENCH"
         echo "dist: $a ($(size_of "$out/$a") bytes), bench nodes = $printed on $(runner_of "$t")"
     done
+    # The Debian packages of the same programs, beside the archives.
+    local abs_out
+    abs_out=$(cd "$out" && pwd -P)
+    (cd "$tree" && SOURCE_DATE_EPOCH=$epoch scripts/deb.sh --out "$abs_out") | sed 's/^deb: /dist: /'
     for t in $WEB_TARGETS; do
         pack_web "$tree" "$t" "$version" "$epoch" "$out"
         echo "dist: $(web_archive_of "$version") ($(size_of "$out/$(web_archive_of "$version")") bytes), the page with $(target_binary "$t")"
@@ -403,7 +366,7 @@ make_dist() {
     echo "dist: $(source_archive_of "$version") ($(size_of "$out/$(source_archive_of "$version")") bytes), the source"
     write_sums
     write_notes
-    echo "dist: $(ls "$out" | grep -c -e '\.tar\.gz$' -e '\.zip$') archives in $out/, with SHA256SUMS, BENCH and RELEASE-NOTES.md"
+    echo "dist: $(ls "$out" | grep -c -e '\.tar\.gz$' -e '\.zip$') archives and $(ls "$out" | grep -c '\.deb$') Debian packages in $out/, with SHA256SUMS, BENCH and RELEASE-NOTES.md"
 }
 
 # --- the release notes: the manifest, the bench totals, how the archives were

@@ -40,6 +40,7 @@ FIELDS = {
     "archive_ext": "tar.gz or zip",
     "family": "win or linux: which lines of the release README are its own",
     "web": "yes when the browser page's archive carries the program",
+    "deb": "the Debian architecture whose package carries the program (empty: none)",
     "build_targets": "the CMake targets a build makes (empty: the default ones)",
     "display": "a line that describes the build",
 }
@@ -92,6 +93,7 @@ def load(path=PRESETS):
             "archive_ext": "zip" if v.get("eol") == "crlf" else "tar.gz",
             "family": "win" if v.get("eol") == "crlf" else "linux",
             "web": "yes" if v.get("web") else "no",
+            "deb": v.get("deb", ""),
             "build_targets": " ".join(builds.get(name, {}).get("targets", [])),
             "display": p.get("displayName", ""),
             "toolchain": toolchain or "",
