@@ -98,6 +98,10 @@ function(pellark_program_tests)
     pellark_test(e2e.${name}.threads e2e ${threads}
         ${python} tests/e2e/search_check.py --name ${name}-threads --eol ${eol} --threads ${threads} --timeout 300 -- ${run})
     pellark_test(bench.${name} bench 1 scripts/check-bench.sh --eol ${eol} --name ${name} ${run})
+    if(NOT CMAKE_CROSSCOMPILING)
+        # The node count and rate as OpenBench reads them from both streams.
+        pellark_test(bench.${name}.openbench bench 1 ${python} tests/e2e/openbench_check.py -- ${run})
+    endif()
     if(PELLARK_RELAY)
         # Plain wine, without the relay: the input is a Unix pipe.
         pellark_test(e2e.${name}.wine-pipe e2e 1
