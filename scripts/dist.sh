@@ -355,6 +355,16 @@ make_dist() {
             "$(sha256sum "$tree/$program" | cut -d' ' -f1) $(runner_of "$t") nodes=$printed" >>"$out/BENCH"
         echo "dist: $a ($(size_of "$out/$a") bytes), bench nodes = $printed on $(runner_of "$t")"
     done
+    # The module of the page's archive printed its total too (under Node.js).
+    for t in $WEB_TARGETS; do
+        printed=$(tr -d '\r' <"$tree/build/bench/$t.txt.raw" | sed -n 's/^nodes = \([0-9]*\).*/\1/p')
+        if [ "$printed" != "$nodes" ]; then
+            echo "dist: $t printed nodes = ${printed:-nothing}, not $nodes: no release" >&2
+            return 1
+        fi
+        echo "$(web_archive_of "$version") pellark-$version-web/pellark.wasm" \
+            "$(sha256sum "$tree/$(target_binary "$t")" | cut -d' ' -f1) $(runner_of "$t") nodes=$printed" >>"$out/BENCH"
+    done
     # The Debian packages of the same programs, beside the archives.
     local abs_out
     abs_out=$(cd "$out" && pwd -P)

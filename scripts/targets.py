@@ -46,6 +46,25 @@ FIELDS = {
 }
 
 
+def runner_word(emulator):
+    """The emulator as one word: its command, then its options in brackets
+    ("qemu-arm(cpu=arm1176)"); a script it runs (web/pellark-node.mjs) is
+    left out, a native program is "native"."""
+    words = [w for w in emulator if "/" not in w]
+    if not words:
+        return "native"
+    options, i = [], 1
+    while i < len(words):
+        name = words[i].lstrip("-")
+        if i + 1 < len(words) and not words[i + 1].startswith("-"):
+            options.append(f"{name}={words[i + 1]}")
+            i += 2
+        else:
+            options.append(name)
+            i += 1
+    return words[0] + (f"({','.join(options)})" if options else "")
+
+
 def load(path=PRESETS):
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
@@ -86,7 +105,7 @@ def load(path=PRESETS):
             "trained": "yes" if v.get("trained") else "no",
             "emulator": " ".join(emulator),
             "command": " ".join(command),
-            "runner": "-".join(w.lstrip("-") for w in emulator if "/" not in w) or "native",
+            "runner": runner_word(emulator),
             "eol": v.get("eol", "lf"),
             "platform": platform,
             "platform_text": v.get("platformText", ""),
