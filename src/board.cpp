@@ -179,7 +179,7 @@ Bitboard hidden_checkers(const Board* B, int find_pins, int color)
     return result;
 }
 
-void color_attacks(const Board* B, int c)
+void color_attacks(Board* B, int c)
 {
     color_attacks_with(B, c, [](int, int, int, Bitboard) {});
 }
@@ -209,7 +209,7 @@ Bitboard calc_checkers(const Board* B, int kcolor)
 
 // The pins, discovered-check candidates and attacked squares of the side to
 // move; the opponent's attack sets must be in place.
-static ALWAYS_INLINE void derive_pins_and_attacked(const Board* B)
+static ALWAYS_INLINE void derive_pins_and_attacked(Board* B)
 {
     GameState* st = B->st;
     const int s = B->turn;
@@ -220,7 +220,7 @@ static ALWAYS_INLINE void derive_pins_and_attacked(const Board* B)
 }
 
 // The same, the opponent's attack sets first if they wait.
-void derive_sets(const Board* B)
+void derive_sets(Board* B)
 {
     if (!B->st->attacks[opp_color(B->turn)][NoPiece])
         color_attacks(B, opp_color(B->turn));

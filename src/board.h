@@ -149,7 +149,7 @@ bool psq_ok(const Board* B);
 
 Bitboard hidden_checkers(const Board* B, int find_pins, int color);
 void calc_attacks(Board* B);
-void color_attacks(const Board* B, int color);
+void color_attacks(Board* B, int color);
 
 // color_attacks_with's consistency checks live outside the template: a failed
 // check names its function, and there a lambda argument's type name would
@@ -168,7 +168,7 @@ inline void check_king_square([[maybe_unused]] const Board* B, [[maybe_unused]] 
 // Rook for its ranks and files, and, when given, each knight's to
 // knight_seen(attacks).
 template <class SliderFn, class KnightFn = std::nullptr_t>
-ALWAYS_INLINE void color_attacks_with(const Board* B, int c, SliderFn seen, KnightFn knight_seen = nullptr)
+ALWAYS_INLINE void color_attacks_with(Board* B, int c, SliderFn seen, KnightFn knight_seen = nullptr)
 {
     const Bitboard occ = B->st->occ;
     const Bitboard(&b)[6] = B->b[c];
@@ -215,7 +215,7 @@ ALWAYS_INLINE void color_attacks_with(const Board* B, int c, SliderFn seen, Knig
 
 // The attack sets of both sides, which a move leaves to be computed on first
 // use (attacks[c][NoPiece] is 0 until then: a king always attacks).
-inline void complete_attacks(const Board* B)
+inline void complete_attacks(Board* B)
 {
     assert(B->initialized);
     for (int c = White; c <= Black; ++c)
@@ -224,12 +224,12 @@ inline void complete_attacks(const Board* B)
 }
 Bitboard calc_checkers(const Board* B, int kcolor);
 
-void derive_sets(const Board* B);
+void derive_sets(Board* B);
 
 // The pins, discovered-check candidates and attacked squares that move
 // generation reads: a searched move leaves them to be computed on first use,
 // since a quarter of the positions the search enters generate no move.
-inline void complete_sets(const Board* B)
+inline void complete_sets(Board* B)
 {
     assert(B->initialized);
     if (!B->st->sets_ready)

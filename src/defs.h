@@ -69,3 +69,9 @@ constexpr int MATE = 30000;
 constexpr int MAX_PLY = 128;
 constexpr int MATE_BOUND = MATE - MAX_PLY - 1;
 static_assert(MATE_BOUND == 29871);
+
+// A value in centipawns for each phase, the opening's and the endgame's, that
+// the evaluation blends by the material on the board.
+struct Eval {
+    int op, eg;
+};

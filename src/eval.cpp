@@ -140,7 +140,7 @@ ALWAYS_INLINE void eval_mobility(const Board* B, EvalTerms* e)
 // A side's attack sets and its mobility in one walk over its pieces: a
 // slider's attacks are those mobility counts unless a piece it would see
 // through (our rook on a line, our bishop on a diagonal) blocks it.
-ALWAYS_INLINE void attacks_and_mobility(const Board* B, int us, EvalTerms* e)
+ALWAYS_INLINE void attacks_and_mobility(Board* B, int us, EvalTerms* e)
 {
     Mobility m(B, us);
     color_attacks_with(
@@ -154,7 +154,7 @@ ALWAYS_INLINE void attacks_and_mobility(const Board* B, int us, EvalTerms* e)
 
 // The attack sets still missing, computed with the mobility; every other
 // term reads them.
-ALWAYS_INLINE void complete_attacks_with_mobility(const Board* B, EvalTerms* e)
+ALWAYS_INLINE void complete_attacks_with_mobility(Board* B, EvalTerms* e)
 {
     for (int us = White; us <= Black; ++us) {
         if (B->st->attacks[us][NoPiece])
@@ -403,7 +403,7 @@ namespace {
 // The pawns come last, giving their prefetched entry time to arrive: the
 // 16-bit sums wrap, so their order cannot change the total.  The material
 // stays first, since its drawn-ending case sets the sums rather than adding.
-ALWAYS_INLINE int evaluate(const Board* B, EvalCaches* caches)
+ALWAYS_INLINE int evaluate(Board* B, EvalCaches* caches)
 {
     EvalTerms e = {};
     eval_material(B, &e);
@@ -415,8 +415,8 @@ ALWAYS_INLINE int evaluate(const Board* B, EvalCaches* caches)
     return blend(B, &e);
 }
 
-POPCOUNT_TARGET int evaluate_counting(const Board* B, EvalCaches* caches) { return evaluate(B, caches); }
-int evaluate_baseline(const Board* B, EvalCaches* caches) { return evaluate(B, caches); }
+POPCOUNT_TARGET int evaluate_counting(Board* B, EvalCaches* caches) { return evaluate(B, caches); }
+int evaluate_baseline(Board* B, EvalCaches* caches) { return evaluate(B, caches); }
 
 const auto Evaluate = pick_for_processor(&evaluate_counting, &evaluate_baseline);
 
@@ -438,12 +438,12 @@ void eval_caches_delete(EvalCaches* caches)
     platform_free_table(caches, sizeof(EvalCaches));
 }
 
-int calc_eval(const Board* B)
+int calc_eval(Board* B)
 {
     return calc_eval(B, get_key(B), MainEvalCaches);
 }
 
-int calc_eval(const Board* B, std::uint64_t key, EvalCaches* caches)
+int calc_eval(Board* B, std::uint64_t key, EvalCaches* caches)
 {
     assert(B->initialized && !board_is_check(B) && key == get_key(B));
     std::uint64_t& slot = caches->values[key & EvalIndexMask];
@@ -457,14 +457,14 @@ int calc_eval(const Board* B, std::uint64_t key, EvalCaches* caches)
     return v;
 }
 
-int calc_eval_baseline(const Board* B)
+int calc_eval_baseline(Board* B)
 {
     assert(B->initialized && !board_is_check(B));
     // Without the cache of computed values, but with the pawn cache.
     return evaluate_baseline(B, MainEvalCaches);
 }
 
-void print_eval(const Board* B)
+void print_eval(Board* B)
 {
     complete_attacks(B);
     EvalTerms total = {};

@@ -53,12 +53,12 @@ inline void eval_prefetch(const EvalCaches* caches, std::uint64_t key)
 }
 
 // With the main thread's caches.
-int calc_eval(const Board* B);
+int calc_eval(Board* B);
 // The same with a thread's caches, for a caller that holds the position's key
 // already.
-int calc_eval(const Board* B, std::uint64_t key, EvalCaches* caches);
+int calc_eval(Board* B, std::uint64_t key, EvalCaches* caches);
 // The same value from the baseline copy, whatever the processor, and without
 // the cache of computed values: the tests compare the two ways.
-int calc_eval_baseline(const Board* B);
-void print_eval(const Board* B);
+int calc_eval_baseline(Board* B);
+void print_eval(Board* B);
 void add_eval(EvalTerms* e1, const EvalTerms* e2);

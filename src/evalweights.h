@@ -3,7 +3,7 @@
 // endgame value side by side, blended by the phase like the terms they feed.
 #pragma once
 
-#include "psq.h"
+#include "defs.h"
 
 // ---------------------------------------------------------------------------
 // Piece-square shapes (added to the material once, at start-up).  Ranks are

@@ -2,8 +2,8 @@
 #include "magic.h"
 
 #include <bit>
+#include <cassert>
 
-#include "bitboard.h"
 #include "platform.h"
 
 bool MagicInitialized = false;
@@ -143,7 +143,7 @@ static int mask_squares(std::uint64_t mask, int* squares)
 {
     int n = 0;
     for (; mask; mask &= mask - 1)
-        squares[n++] = first_bit(mask);
+        squares[n++] = std::countr_zero(mask);
     return n;
 }
 

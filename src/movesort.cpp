@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "search.h"
-
 // The score bands of a full list, from the top: the table's move; captures
 // and promotions by exchange value, a pawn's gain scoring CaptureScale; the
 // two killers; the other quiet moves by history, within +-HistoryMax.  A
@@ -57,7 +55,7 @@ static move* generate(const Board* B, move* list, int mode)
     return list;
 }
 
-void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si, const HistoryTable* history)
+void msl_init(Board* B, MoveSortList* msl, int mode, const SearchInfo* si, const HistoryTable* history)
 {
     complete_sets(B);
     move list[MAX_MOVES];

@@ -5,7 +5,16 @@
 
 #include "movegen.h"
 
-struct SearchInfo;
+// The search's record of one ply: what the ordering reads (the table's move,
+// the killers) beside what the search keeps there (the best move so far, the
+// move being searched, its reduction).
+struct SearchInfo {
+    move best;
+    move m;
+    move tt_move;
+    int reduction;
+    move killer[2];
+};
 
 enum { MSL_ALL = 0, MSL_CAPTURES_CHECKS = 1, MSL_CAPTURES = 2 };
 
@@ -41,7 +50,7 @@ struct HistoryTable {
     int score[2][6 * 64];
 };
 
-void msl_init(const Board* B, MoveSortList* msl, int mode, const SearchInfo* si, const HistoryTable* history);
+void msl_init(Board* B, MoveSortList* msl, int mode, const SearchInfo* si, const HistoryTable* history);
 // The best remaining move, its check field filled in.
 move msl_next(const Board* B, MoveSortList* msl);
 

@@ -4,10 +4,6 @@
 
 #include "defs.h"
 
-struct Eval {
-    int op, eg;
-};
-
 // The pawn's opening value: the unit of exchange gains and of several search
 // margins.
 constexpr int PawnValue = 85;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clock.h"
 #include "eval.h"
 #include "movesort.h"
 #include "platform.h"
@@ -345,7 +346,7 @@ void check_limits(SearchThread* t)
         Search.stop.store(true, std::memory_order_relaxed);
         return;
     }
-    if (Search.time_limit && wall_time_ms() - Search.start_time >= Search.time_limit) {
+    if (time_is_up(Search.start_time, Search.time_limit)) {
         Search.stop.store(true, std::memory_order_relaxed);
         return;
     }

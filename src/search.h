@@ -14,14 +14,6 @@ constexpr int MAX_DEPTH = 127;
 // Principal variations searched and shown at once ("MultiPV").
 constexpr int MaxLines = 256;
 
-struct SearchInfo {
-    move best;
-    move m;
-    move tt_move;
-    int reduction;
-    move killer[2];
-};
-
 // What one search thread owns: the position it searches (the main thread's is
 // the caller's board; a helper's is its own copy), its per-ply records, its
 // history and its evaluation caches.

@@ -1,28 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's front end: start-up, the command loop, input read during a
-// search, the position commands and the benchmark.
+// The program's front end: start-up, the command dispatch and the input read
+// during a search.  The commands' own work is done by the modules named after
+// them (position_cmd, go, bench, uci_option), the reading of input by `input`
+// and the clock by `clock`.
 #pragma once
 
-#include <cstdint>
-
-#include "board.h"
-#include "quote.h"
-
-constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-// The game may not grow past this many moves, so that a full-depth search and
-// its principal-variation walk always fit on the state stack.
-constexpr int MAX_GAME_MOVES = MAX_GAME_PLY - 1 - 128;
-static_assert(MAX_GAME_MOVES >= 4000, "a GUI may send games of 4,000 plies");
-
-// An input line holds at most LINE_SIZE - 1 characters: enough for the
-// "position fen <FEN> moves ..." line of the longest game, with up to 128
-// characters of FEN (counters included) and five characters and a space a move.
-constexpr int LINE_SIZE = 32768;
-static_assert(13 + 128 + 6 + 6 * MAX_GAME_MOVES <= LINE_SIZE - 1, "a whole game fits on one line");
-static_assert(LINE_SIZE - 1 <= int(QUOTE_INPUT_MAX), "a diagnostic can quote a whole line");
-
-extern Board B;
+#include "input.h"
+#include "position_cmd.h"
 
 // Builds the constant tables, each once behind its flag, in the order they
 // depend on each other.
@@ -36,11 +20,9 @@ bool loop_step();
 // The same step on a line already read.
 bool loop_step(const char* line);
 
-// The time budget of a "go" for the side to move, in milliseconds (0: none);
-// `clock_given` says whether the side's clock time was sent at all.
-std::int64_t go_budget(std::int64_t time, std::int64_t inc, std::int64_t movetime, bool clock_given);
-
-std::uint64_t bench();
+// Serves the lines waiting on standard input while the main thread searches:
+// the search's one call back into the front end, given to it as a callback.
+void poll_input();
 
 // Forgets all input read so far, queued commands, a quit request and the
 // position, so that a test harness can run one session after another in one

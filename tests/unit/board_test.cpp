@@ -181,7 +181,7 @@ Bitboard ref_shields(const Board* b, int color, int kcolor, int scolor)
 }
 
 // Compares every derived set of the current state with the reference.
-void expect_derived_sets(const Board* b)
+void expect_derived_sets(Board* b)
 {
     complete_attacks(b);  // the side to move's attacks wait for their first use
     const int us = b->turn, them = opp_color(us);

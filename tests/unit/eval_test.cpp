@@ -51,7 +51,7 @@ std::ostream& operator<<(std::ostream& os, const TermLine& t)
     return os << t.name << " W(" << t.w_op << ", " << t.w_eg << ") B(" << t.b_op << ", " << t.b_eg << ")";
 }
 
-Printout printout(const Board* b)
+Printout printout(Board* b)
 {
     testing::internal::CaptureStdout();
     print_eval(b);
@@ -84,7 +84,7 @@ Printout printout(const Board* b)
     return p;
 }
 
-TermLine term(const Board* b, const char* name)
+TermLine term(Board* b, const char* name)
 {
     for (const TermLine& t : printout(b).terms)
         if (t.name == name)
@@ -188,8 +188,8 @@ TEST_F(EvalTest, MirrorGivesTheSameScore)
     int failures = 0;
     for (const std::string& fen : positions) {
         const std::string flipped = mirror(fen);
-        const Board* a = load(fen.c_str(), 0);
-        const Board* m = load(flipped.c_str(), 1);
+        Board* a = load(fen.c_str(), 0);
+        Board* m = load(flipped.c_str(), 1);
         ASSERT_EQ(fen_of(m), flipped);
         const int score = calc_eval(a);
         EXPECT_EQ(calc_eval(m), score) << fen << " vs " << flipped;
@@ -214,7 +214,7 @@ TEST_F(EvalTest, CopiesAndCacheAgree)
 {
     int compared = 0;
     for (const std::string& fen : corpus()) {
-        const Board* b = load(fen.c_str());
+        Board* b = load(fen.c_str());
         if (board_is_check(b))
             continue;
         const int first = calc_eval(b);
@@ -228,7 +228,7 @@ TEST_F(EvalTest, CopiesAndCacheAgree)
 TEST_F(EvalTest, PrintoutAddsUpToTheScore)
 {
     for (const std::string& fen : corpus()) {
-        const Board* b = load(fen.c_str());
+        Board* b = load(fen.c_str());
         const Printout p = printout(b);
         if (!p.ok)
             return;
@@ -297,7 +297,7 @@ TEST_F(EvalTest, DrawishMaterial)
     };
     for (const Case& c : cases) {
         for (const std::string& fen : {std::string(c.fen), mirror(c.fen)}) {
-            const Board* b = load(fen.c_str());
+            Board* b = load(fen.c_str());
             const TermLine material = term(b, "material");
             TermLine expected;
             if (c.drawish)
@@ -319,7 +319,7 @@ TEST_F(EvalTest, DrawishMaterial)
 TEST_F(EvalTest, BishopPair)
 {
     // A side with two bishops gets +50 in both phases.
-    const Board* b = load("rn2k3/pppppppp/8/8/8/8/PPPPPPPP/1NB1KB2 w - -");
+    Board* b = load("rn2k3/pppppppp/8/8/8/8/PPPPPPPP/1NB1KB2 w - -");
     EXPECT_EQ(term(b, "material"), line("material", b->st->psq[White].op + 50, b->st->psq[White].eg + 50,
                                         b->st->psq[Black].op, b->st->psq[Black].eg));
     // Bishops on squares of one colour count as a pair too.

@@ -41,7 +41,7 @@ protected:
 };
 
 // Moves of msl_init in generation order.
-std::vector<std::string> generated(const Board* b, const MoveSortList* msl)
+std::vector<std::string> generated(Board* b, const MoveSortList* msl)
 {
     std::vector<std::string> out;
     for (int i = 0; i < msl->count; ++i)
@@ -50,7 +50,7 @@ std::vector<std::string> generated(const Board* b, const MoveSortList* msl)
 }
 
 // Every move of the list in the order msl_next hands them out.
-std::vector<std::string> handed_out(const Board* b, MoveSortList* msl)
+std::vector<std::string> handed_out(Board* b, MoveSortList* msl)
 {
     std::vector<std::string> out;
     while (msl->idx < msl->count)
@@ -70,7 +70,7 @@ Entry at(MoveSortList* msl, int i)
     return {msl_move(msl, i), *msl_see_slot(msl, i), msl_score(msl, i)};
 }
 
-std::optional<Entry> entry(const Board* b, MoveSortList* msl, const std::string& text)
+std::optional<Entry> entry(Board* b, MoveSortList* msl, const std::string& text)
 {
     for (int i = 0; i < msl->count; ++i)
         if (coord(b, msl_move(msl, i)) == text)
@@ -93,7 +93,7 @@ TEST_F(MoveSortTest, SelectionByExchange)
         {{3, 1, 2}, {0, 2, 1}},
         {{-4, 7, -4, 7, 0}, {1, 3, 4, 0, 2}},
     };
-    const Board* b = load(StartFen);
+    Board* b = load(StartFen);
     move moves[MAX_MOVES];
     gen_legal(b, moves);
     for (const Case& c : cases) {
@@ -118,7 +118,7 @@ TEST_F(MoveSortTest, SelectionByExchange)
 TEST_F(MoveSortTest, AllMovesInGenerationOrder)
 {
     // Pieces, then pawns, then castling.
-    const Board* b = load("4k3/8/8/8/8/8/P7/RN2K2R w K -");
+    Board* b = load("4k3/8/8/8/8/8/P7/RN2K2R w K -");
     SearchInfo si = {};
     MoveSortList* msl = list();
     msl_init(b, msl, MSL_ALL, &si, &History);
@@ -135,7 +135,7 @@ TEST_F(MoveSortTest, AllMovesInGenerationOrder)
 
 TEST_F(MoveSortTest, CaptureScores)
 {
-    const Board* b = load("4k3/8/2p5/3p4/4P3/8/8/3RK3 w - -");
+    Board* b = load("4k3/8/2p5/3p4/4P3/8/8/3RK3 w - -");
     SearchInfo si = {};
     MoveSortList* msl = list();
     msl_init(b, msl, MSL_ALL, &si, &History);
@@ -154,7 +154,7 @@ TEST_F(MoveSortTest, CaptureScores)
 
 TEST_F(MoveSortTest, TableMoveFirstEvenWhenLosing)
 {
-    const Board* b = load("4k3/8/2p5/3p4/8/8/8/3RK3 w - -");
+    Board* b = load("4k3/8/2p5/3p4/8/8/8/3RK3 w - -");
     SearchInfo si = {};
     MoveSortList* msl = list();
     msl_init(b, msl, MSL_ALL, &si, &History);
@@ -167,7 +167,7 @@ TEST_F(MoveSortTest, TableMoveFirstEvenWhenLosing)
     EXPECT_EQ(msl_see(b, msl), -465);
 
     // A quiet table move too, ahead of a winning capture.
-    const Board* c = load("4k3/8/8/3n4/4P3/8/8/4K3 w - -");
+    Board* c = load("4k3/8/8/3n4/4P3/8/8/4K3 w - -");
     si.tt_move = find_move(c, "e1d1");
     msl_init(c, msl, MSL_ALL, &si, &History);
     EXPECT_EQ(coord(c, msl_next(c, msl)), "e1d1");
@@ -176,7 +176,7 @@ TEST_F(MoveSortTest, TableMoveFirstEvenWhenLosing)
 
 TEST_F(MoveSortTest, KillersAndHistory)
 {
-    const Board* b = load(StartFen);
+    Board* b = load(StartFen);
     SearchInfo si = {};
     si.killer[0] = find_move(b, "e2e4");
     si.killer[1] = find_move(b, "d2d4");
@@ -202,7 +202,7 @@ TEST_F(MoveSortTest, HistoryCapTiesWithAPawnCapture)
 {
     // A quiet move at the cap scores like a capture winning exactly a pawn;
     // the one generated first keeps the lead. Both are ahead of the killers.
-    const Board* b = load("4k3/8/8/3p4/4P3/8/8/1N2K3 w - -");
+    Board* b = load("4k3/8/8/3p4/4P3/8/8/1N2K3 w - -");
     SearchInfo si = {};
     si.killer[0] = find_move(b, "e1e2");
     history_update(&History, b, find_move(b, "b1c3"), 2000);
@@ -217,7 +217,7 @@ TEST_F(MoveSortTest, HistoryCapTiesWithAPawnCapture)
 TEST_F(MoveSortTest, TacticalModesOutsideCheck)
 {
     // Promotions with and without capture, en passant, castling, a quiet check.
-    const Board* b = load("n3k3/1P6/8/3pP3/8/8/8/R3K2R w KQ d6");
+    Board* b = load("n3k3/1P6/8/3pP3/8/8/8/R3K2R w KQ d6");
     SearchInfo si = {};
     MoveSortList* msl = list();
 
@@ -269,7 +269,7 @@ TEST_F(MoveSortTest, EvasionsInEveryMode)
         {"3rk3/2P5/8/8/8/8/8/3K4 w - -", {"c7d8q", "c7d8n", "c7d8r", "c7d8b", "d1c1", "d1c2", "d1e1", "d1e2"}},
     };
     for (const Case& c : cases) {
-        const Board* b = load(c.fen);
+        Board* b = load(c.fen);
         SearchInfo si = {};
         MoveSortList* msl = list();
         for (int mode : {MSL_ALL, MSL_CAPTURES_CHECKS, MSL_CAPTURES}) {
@@ -283,7 +283,7 @@ TEST_F(MoveSortTest, EvasionsInEveryMode)
                 }
         }
     }
-    const Board* b = load("8/8/8/3pP3/4K3/8/8/7k w - d6");
+    Board* b = load("8/8/8/3pP3/4K3/8/8/7k w - d6");
     SearchInfo si = {};
     MoveSortList* msl = list();
     msl_init(b, msl, MSL_CAPTURES, &si, &History);
@@ -292,7 +292,7 @@ TEST_F(MoveSortTest, EvasionsInEveryMode)
 
 TEST_F(MoveSortTest, HandedOutMovesCarryCheckAndExchange)
 {
-    const Board* b = load("4k3/8/8/2p5/8/5N2/8/R3K3 w - -");
+    Board* b = load("4k3/8/8/2p5/8/5N2/8/R3K3 w - -");
     SearchInfo si = {};
     MoveSortList* msl = list();
     msl_init(b, msl, MSL_ALL, &si, &History);
@@ -320,7 +320,7 @@ TEST_F(MoveSortTest, HandedOutMovesCarryCheckAndExchange)
 
 TEST_F(MoveSortTest, UpdateKillers)
 {
-    const Board* b = load(StartFen);
+    Board* b = load(StartFen);
     const move a = find_move(b, "e2e4"), c = find_move(b, "d2d4"), d = find_move(b, "g1f3");
     SearchInfo si = {};
     update_killers(&si, a);

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "quote.h"
 #include "uci_option.h"
 
 namespace {
@@ -23,24 +25,29 @@ TEST_F(UciOptions, TableAndDefaults)
         const char *name, *type, *default_value;
         bool has_range;
         int min, max;
+        bool waits_for_search;  // what it changes, the table or the threads, is the search's
     };
     const Case cases[] = {
-        {"Hash", "spin", "32", true, 1, 8192},
-        {"Verbose", "check", "true", false, 0, 0},
-        {"Threads", "spin", "1", true, 1, 256},
-        {"MultiPV", "spin", "1", true, 1, 256},
-        {"Ponder", "check", "false", false, 0, 0},
-        {"UCI_LimitStrength", "check", "false", false, 0, 0},
-        {"UCI_Elo", "spin", "2100", true, 1350, 2100},
+        {"Hash", "spin", "32", true, 1, 8192, true},
+        {"Verbose", "check", "true", false, 0, 0, false},
+        {"Threads", "spin", "1", true, 1, 256, true},
+        {"MultiPV", "spin", "1", true, 1, 256, false},
+        {"Ponder", "check", "false", false, 0, 0, false},
+        {"UCI_LimitStrength", "check", "false", false, 0, 0, false},
+        {"UCI_Elo", "spin", "2100", true, 1350, 2100, false},
     };
+    static_assert(std::size(cases) == OptionCount, "one case for each option");
     int i = 0;
     for (const Case& c : cases) {
-        const Option& o = options[i++];
-        ASSERT_NE(o.name, nullptr);
+        const Option& o = options[i];
+        EXPECT_EQ(int(o.id), i++);
         EXPECT_STREQ(o.name, c.name);
-        EXPECT_STREQ(o.type, c.type);
+        EXPECT_STREQ(option_type(o), c.type);
         EXPECT_STREQ(o.default_value, c.default_value);
-        EXPECT_EQ(o.has_range, c.has_range);
+        EXPECT_EQ(has_range(o), c.has_range);
+        EXPECT_EQ(o.waits_for_search, c.waits_for_search) << c.name;
+        const std::string line = std::string("setoption name ") + c.name + " value 1";
+        EXPECT_EQ(setoption_waits_for_search(line.c_str()), c.waits_for_search) << line;
         if (c.has_range) {
             EXPECT_EQ(o.min, c.min);
             EXPECT_EQ(o.max, c.max);
@@ -48,7 +55,6 @@ TEST_F(UciOptions, TableAndDefaults)
         EXPECT_STREQ(option_get(c.name), c.default_value);
         EXPECT_EQ(option_find(c.name), &o);
     }
-    EXPECT_EQ(options[i].name, nullptr) << "the table ends after the seven options";
     EXPECT_TRUE(option_get_bool("Verbose"));
 }
 
@@ -100,6 +106,32 @@ TEST_F(UciOptions, TruthWords)
         ASSERT_TRUE(option_set("Verbose", c.value));
         EXPECT_EQ(option_get_bool("Verbose"), c.expected) << '"' << c.value << '"';
     }
+}
+
+// Ponder and UCI_LimitStrength take the two words in any case, kept in lower
+// case; anything else is refused with a line and the value stays as it was.
+TEST_F(UciOptions, TruthWordChecksRefuseOtherValues)
+{
+    struct Case {
+        const char* value;
+        const char* kept;  // null: refused
+    };
+    const Case cases[] = {
+        {"TRUE", "true"}, {"False", "false"}, {"tRuE", "true"}, {"false", "false"}, {"maybe", nullptr},
+        {"", nullptr},    {"true x", nullptr}, {"yes", nullptr}, {"1", nullptr},     {"true\t", nullptr},
+    };
+    for (const char* name : {"Ponder", "UCI_LimitStrength"})
+        for (const Case& c : cases) {
+            ASSERT_TRUE(option_set(name, "false"));
+            const std::string line = std::string("setoption name ") + name + " value " + c.value;
+            ::testing::internal::CaptureStdout();
+            setoption(line.c_str());
+            std::fflush(stdout);
+            const std::string said = ::testing::internal::GetCapturedStdout();
+            EXPECT_STREQ(option_get(name), c.kept ? c.kept : "false") << line;
+            EXPECT_EQ(said, c.kept ? "" : "setoption(): invalid value \"" + std::string(quoted(c.value)) + "\" for \"" + name + "\"\n")
+                << line;
+        }
 }
 
 TEST_F(UciOptions, ListingForTheUciCommand)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "clock.h"
 #include "tt.h"
 #include "uci.h"
 #include "uci_option.h"
@@ -47,6 +48,45 @@ TEST(GoBudget, ClockArithmetic)
     for (const BudgetCase& c : cases)
         EXPECT_EQ(go_budget(c.time, c.inc, c.movetime, c.clock_given), c.budget)
             << "time " << c.time << " inc " << c.inc << " movetime " << c.movetime;
+}
+
+// The time the "go" took before the search began comes off its budget, which
+// never reaches 0 (no limit) that way; no budget and a budget already spent
+// stay as they are.
+TEST(GoBudget, TimeSpentBeforeTheSearch)
+{
+    struct Case {
+        std::int64_t budget, spent, left;
+    };
+    const Case cases[] = {{2500, 3, 2497}, {25, 25, 1}, {25, 400, 1}, {0, 7, 0}, {-15, 2, -15}, {1, 0, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(budget_after(c.budget, c.spent), c.left) << c.budget << " - " << c.spent;
+}
+
+// The helpers search only when the clock keeps 200 ms beyond the budget.
+TEST(GoBudget, ShortClockSearchesWithOneThread)
+{
+    struct Case {
+        std::int64_t time, budget;
+        bool clock_given;
+        int threads;
+    };
+    const Case cases[] = {
+        {60000, 2500, true, 4}, {1000, 25, true, 4},  {225, 25, true, 4}, {224, 25, true, 1},
+        {100, 1, true, 1},      {0, 3000, false, 4},  {0, 0, false, 4},   {-200, 700, true, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(threads_for_clock(c.time, c.budget, c.clock_given, 4), c.threads) << "time " << c.time;
+}
+
+// After "ponderhit" the budget counts from then on: the limit, measured from
+// the search's start, grows by the time already spent pondering.
+TEST(GoBudget, PonderhitCountsFromNow)
+{
+    EXPECT_EQ(ponderhit_time_limit(10500, 10000, 2500), 3000);
+    EXPECT_EQ(ponderhit_time_limit(10000, 10000, 25), 25);
+    EXPECT_EQ(ponderhit_time_limit(12000, 10000, -15), 1985) << "a spent clock stops at the next check";
+    EXPECT_EQ(ponderhit_time_limit(12000, 10000, 0), 0) << "no clock, no limit";
 }
 
 // The sanitizers' shadow memory needs the address space the test below takes
