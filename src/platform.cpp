@@ -26,6 +26,19 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+// One written zero per page of the smallest size any of our systems maps.
+[[maybe_unused]] void write_each_page(void* p, std::size_t bytes)
+{
+    constexpr std::size_t SmallPageBytes = 4096;
+    volatile unsigned char* const bytes_of = static_cast<unsigned char*>(p);
+    for (std::size_t i = 0; i < bytes; i += SmallPageBytes)
+        bytes_of[i] = 0;
+}
+
+}  // namespace
+
 #if defined(_WIN32)
 
 namespace {
@@ -204,6 +217,11 @@ void platform_free_table(void* table, std::size_t)
         VirtualFree(table, 0, MEM_RELEASE);
 }
 
+void platform_map_pages(void* p, std::size_t bytes)
+{
+    write_each_page(p, bytes);
+}
+
 void platform_prefer_large_pages(void*, std::size_t) {}
 
 #elif defined(__wasi__)
@@ -245,6 +263,9 @@ void platform_free_table(void* table, std::size_t)
 {
     std::free(table);
 }
+
+// The linear memory has no mapping to make.
+void platform_map_pages(void*, std::size_t) {}
 
 void platform_prefer_large_pages(void*, std::size_t) {}
 
@@ -318,6 +339,22 @@ void platform_free_table(void* table, std::size_t bytes)
 {
     if (table)
         munmap(table, mapped_size(bytes));
+}
+
+// The system maps the pages itself, in one call, without a fault for each;
+// where it cannot (a system older than Linux 5.14, an emulator), one write
+// to each page does it.
+void platform_map_pages(void* p, std::size_t bytes)
+{
+#if defined(__linux__)
+    constexpr int PopulateWrite = 23;  // MADV_POPULATE_WRITE, absent from older headers
+    // The call takes whole pages; the part of the first page before `p` is
+    // mapped already or zero, and stays as it is.
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE)), start = std::uintptr_t(p) & ~(page - 1);
+    if (madvise(reinterpret_cast<void*>(start), std::uintptr_t(p) + bytes - start, PopulateWrite) == 0)
+        return;
+#endif
+    write_each_page(p, bytes);
 }
 
 void platform_prefer_large_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes)

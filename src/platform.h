@@ -104,6 +104,12 @@ inline void prefetch(const void* p)
 // rarely misses the address-translation cache as well as the data cache.
 void* platform_alloc_table(std::size_t bytes);
 void platform_free_table(void* table, std::size_t bytes);
+// Has the system map every page of [p, p + bytes), a still zero range of such
+// a block, now instead of at its first use; the range stays zero.  The system
+// zeroes a page when it maps it, so this is all a fresh table needs: writing
+// its zeros again would cost as much once more, and far more where the
+// writes wait for the pages behind them.
+void platform_map_pages(void* p, std::size_t bytes);
 
 constexpr std::size_t LargePageBytes = std::size_t(2) << 20;
 

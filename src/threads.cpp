@@ -26,11 +26,12 @@ struct Pool {
     PlatformMonitor monitor;  // guards the fields below
     std::uint64_t search_number;  // of searches and other jobs
     int depth;
-    // A job that is no search: the range to zero, in equal shares by thread
-    // number (the main thread takes share 0).
-    unsigned char* zero_begin;
-    std::size_t zero_share;
-    std::size_t zero_bytes;
+    // A job that is no search: `share_job` over the range, in equal shares by
+    // thread number (the main thread takes share 0).
+    RangeJob share_job;
+    unsigned char* share_begin;
+    std::size_t share_size;
+    std::size_t share_bytes;
     int joined;    // helpers called to the current job
     int taken;     // of which this many have begun it
     int finished;  // and this many are done with it
@@ -60,11 +61,11 @@ void pool_init()
     PoolReady = true;
 }
 
-void zero_range(unsigned char* begin, std::size_t bytes, std::size_t share, int part)
+void do_share(RangeJob job, unsigned char* begin, std::size_t bytes, std::size_t share, int part)
 {
     const std::size_t from = share * std::size_t(part);
     if (from < bytes)
-        std::memset(begin + from, 0, from + share < bytes ? share : bytes - from);
+        job(begin + from, from + share < bytes ? share : bytes - from);
 }
 
 // Wakes the first `joined` helpers for the job set up in P, under the lock.
@@ -115,11 +116,12 @@ void helper_main(void* arg)
         h->searches_seen = P.search_number;
         ++P.taken;
         const int depth = P.depth;
-        unsigned char* const zero_begin = P.zero_begin;
-        const std::size_t zero_share = P.zero_share, zero_bytes = P.zero_bytes;
+        const RangeJob share_job = P.share_job;
+        unsigned char* const share_begin = P.share_begin;
+        const std::size_t share_size = P.share_size, share_bytes = P.share_bytes;
         platform_monitor_unlock(&P.monitor);
-        if (zero_begin)
-            zero_range(zero_begin, zero_bytes, zero_share, h->t.id);
+        if (share_job)
+            do_share(share_job, share_begin, share_bytes, share_size, h->t.id);
         else
             id_loop(&h->t, depth);
         platform_monitor_lock(&P.monitor);
@@ -226,7 +228,7 @@ move threads_search(Board* B, const SearchLimits& limits, void (*poll_input)(), 
     if (joined) {
         platform_monitor_lock(&P.monitor);
         P.depth = limits.depth;
-        P.zero_begin = nullptr;
+        P.share_job = nullptr;
         start_job(joined);
         platform_monitor_unlock(&P.monitor);
     }
@@ -257,24 +259,30 @@ int threads_root_lines(move* moves, int* scores, int max)
     return n;
 }
 
-void threads_zero(void* p, std::size_t bytes)
+void threads_share(void* p, std::size_t bytes, RangeJob job)
 {
     pool_init();
     const int parts = P.helper_count + 1;
     // Shares of whole 2 MiB pages, so that no two threads fault one page.
     std::size_t share = (bytes / std::size_t(parts) + LargePageBytes - 1) / LargePageBytes * LargePageBytes;
     if (parts == 1 || share == 0 || share >= bytes) {
-        std::memset(p, 0, bytes);
+        job(p, bytes);
         return;
     }
     platform_monitor_lock(&P.monitor);
-    P.zero_begin = static_cast<unsigned char*>(p);
-    P.zero_share = share;
-    P.zero_bytes = bytes;
+    P.share_job = job;
+    P.share_begin = static_cast<unsigned char*>(p);
+    P.share_size = share;
+    P.share_bytes = bytes;
     start_job(P.helper_count);
     platform_monitor_unlock(&P.monitor);
-    zero_range(static_cast<unsigned char*>(p), bytes, share, 0);
+    do_share(job, static_cast<unsigned char*>(p), bytes, share, 0);
     wait_for_all_helpers();
+}
+
+void threads_map_pages(void* p, std::size_t bytes)
+{
+    threads_share(p, bytes, platform_map_pages);
 }
 
 void threads_free()

@@ -39,9 +39,14 @@ std::uint64_t threads_nodes();
 // lines, best first, with their scores; their number (at most `max`).
 int threads_root_lines(move* moves, int* scores, int max);
 
-// Zeroes [p, p + bytes), every thread writing a share of it: a fresh table's
-// pages are then mapped by all cores at once.  Only while no search runs.
-void threads_zero(void* p, std::size_t bytes);
+// Runs `job` over [p, p + bytes) in shares of whole large pages, one share
+// per started thread, all at once; returns when every share is done.  Only
+// while no search runs.
+using RangeJob = void (*)(void* p, std::size_t bytes);
+void threads_share(void* p, std::size_t bytes, RangeJob job);
+// Maps the pages of a fresh table's zero range (platform_map_pages) with
+// every thread: the system then zeroes them on all cores at once.
+void threads_map_pages(void* p, std::size_t bytes);
 
 // Ends the helpers and releases their memory.
 void threads_free();

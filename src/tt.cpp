@@ -56,7 +56,7 @@ inline std::uint64_t stored_key(std::uint64_t key)
 
 }  // namespace
 
-bool tt_alloc(std::uint64_t bytes, ZeroFn zero)
+bool tt_alloc(std::uint64_t bytes, MapPagesFn map_pages)
 {
     const std::uint64_t old = TT.count;
     // The largest power of two whose slots fit in the budget.
@@ -80,13 +80,10 @@ bool tt_alloc(std::uint64_t bytes, ZeroFn zero)
         const std::uint64_t kept = count < old ? count : old;
         if (kept)
             std::memcpy(static_cast<void*>(table), TT.table, std::size_t(kept * sizeof(TTEntry)));
-        // The new slots come zeroed, but writing them now makes the system
-        // map every page here, before any search's clock runs, instead of
-        // page by page (and huge page by huge page) during the first search.
-        if (zero)
-            zero(static_cast<void*>(table + kept), std::size_t((count - kept) * sizeof(TTEntry)));
-        else
-            clear_slots(table + kept, count - kept);
+        // The new slots come zeroed; mapping their pages now spares the
+        // first search a fault at each page it reaches.
+        (map_pages ? map_pages : platform_map_pages)(static_cast<void*>(table + kept),
+                                                      std::size_t((count - kept) * sizeof(TTEntry)));
     }
     platform_free_table(TT.table, std::size_t(old * sizeof(TTEntry)));
     TT.table = table;

@@ -89,15 +89,15 @@ struct TranspositionTable {
 
 extern TranspositionTable TT;
 
-// Writes zeros over [p, p + bytes).  The first write to each page of a fresh
-// table is what costs (the system maps it then), so the search's threads may
-// share the work.
-using ZeroFn = void (*)(void* p, std::size_t bytes);
+// Has the system map the pages of [p, p + bytes), a zero range of a fresh
+// table (as platform_map_pages does); the search's threads may share it.
+using MapPagesFn = void (*)(void* p, std::size_t bytes);
 
-// Resizes for a budget of `bytes`, the new slots zeroed by `zero` (one thread
-// when none is given); false (and the old table untouched) when the memory
-// cannot be had.  Never called while a search runs.
-bool tt_alloc(std::uint64_t bytes, ZeroFn zero = nullptr);
+// Resizes for a budget of `bytes`; the new slots come zero from the system and
+// are mapped by `map_pages` (by this thread alone when none is given), before
+// any search's clock runs.  False (and the old table untouched) when the
+// memory cannot be had.  Never called while a search runs.
+bool tt_alloc(std::uint64_t bytes, MapPagesFn map_pages = nullptr);
 // Forgets every entry: afterwards a slot matches only the key whose low 62
 // bits are the generation, as a zeroed slot matches only the key 0.
 void tt_clear();

@@ -23,7 +23,7 @@ bool reads_true(const char* v) { return !std::strcmp(v, "true") || !std::strcmp(
 bool resize_table(const char*, int mib)
 {
     // The size in force passed the same range check, or is the default.
-    if (tt_alloc(std::uint64_t(mib) << 20, threads_zero))
+    if (tt_alloc(std::uint64_t(mib) << 20, threads_map_pages))
         return true;
     std::printf("setoption(): cannot allocate %d MiB for \"%s\", keeping %s MiB\n", mib, option(OptionId::Hash).name,
                 option_text(OptionId::Hash));
@@ -221,4 +221,4 @@ bool setoption_waits_for_search(const char* line)
     return o && o->waits_for_search;
 }
 
-bool table_from_option() { return tt_alloc(std::uint64_t(option_int(OptionId::Hash)) << 20, threads_zero); }
+bool table_from_option() { return tt_alloc(std::uint64_t(option_int(OptionId::Hash)) << 20, threads_map_pages); }
