@@ -7,8 +7,9 @@
 #   make ab A=<player> B=<player> [GAMES=400] [TC=10+0.1] [PARALLEL=N] [SPRT="elo0 elo1"] [QUIET=1] [FIRST_PAIR=N]
 #
 # A player is `work` (the work tree's build/pellark, built by scripts/build.sh
-# release) or a commit (exported into build/compare/<sha> and built there with
-# its own scripts, as scripts/bench-compare.sh does, so the two share builds),
+# release) or a commit (exported into build/compare/<sha> by
+# scripts/export_commit.py and built there with its own scripts, as
+# scripts/bench-compare.sh does, so the two share builds),
 # or `cmd:` and the command of another UCI engine (its arguments are the words
 # up to the first NAME=VALUE), then any NAME=VALUE options for that side, e.g.
 # "HEAD~1 Hash=64" or "cmd:/usr/games/stockfish UCI_LimitStrength=true
@@ -28,11 +29,8 @@ done
 [ ${#players[@]} -eq 2 ] || { echo "usage: scripts/ab.sh [ab.js options] PLAYER_A PLAYER_B" >&2; exit 2; }
 
 # chess.js of the self-play referee, installed as scripts/selfplay.sh does.
-lock=tests/selfplay/package-lock.json stamp=tests/selfplay/node_modules/.lock-sha256
-if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$(sha256sum "$lock" | cut -d' ' -f1)" ]; then
-    npm ci --prefix tests/selfplay --no-audit --no-fund --loglevel=error >/dev/null
-    sha256sum "$lock" | cut -d' ' -f1 >"$stamp"
-fi
+. scripts/targets.sh
+npm_ci_pinned tests/selfplay
 
 # side PLAYER A|B: the engine's arguments to ab.js for one player, built first.
 built_work=no
@@ -56,14 +54,8 @@ side() {
         bin=$(pwd)/build/pellark name=work
     else
         local sha dir
-        sha=$(git rev-parse --short=12 "$rev^{commit}")
-        dir=build/compare/$sha
-        if [ ! -f "$dir/.exported" ]; then
-            rm -rf "$dir"
-            mkdir -p "$dir"
-            git archive "$sha" | tar -x -C "$dir"
-            touch "$dir/.exported"
-        fi
+        read -r sha dir <<<"$(python3 scripts/export_commit.py "$rev")"
+        [ -n "$dir" ] || exit 2
         if [ ! -x "$dir/build/pellark" ]; then
             echo "ab: building $sha in $dir" >&2
             (cd "$dir" && scripts/build.sh release >/dev/null)

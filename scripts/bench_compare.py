@@ -31,6 +31,7 @@ import sys
 import threading
 import time
 
+from export_commit import ExportError, export_commit
 from targets import target_fact
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -96,20 +97,10 @@ def prepare(args):
         args.what = "perft"
         return Side("ref", "stockfish", [sf], ROOT, "go perft 6"), work
 
-    sha = subprocess.run(["git", "rev-parse", "--short=12", args.ref + "^{commit}"], cwd=ROOT,
-                         capture_output=True, text=True)
-    if sha.returncode != 0:
-        sys.exit(sha.stderr.strip() or f"bench-compare: no commit {args.ref}")
-    sha = sha.stdout.strip()
-    ref_dir = os.path.join("build/compare", sha)
-    if not os.path.isfile(os.path.join(ROOT, ref_dir, ".exported")):
-        shutil.rmtree(os.path.join(ROOT, ref_dir), ignore_errors=True)
-        os.makedirs(os.path.join(ROOT, ref_dir))
-        archive = subprocess.Popen(["git", "archive", sha], cwd=ROOT, stdout=subprocess.PIPE)
-        subprocess.run(["tar", "-x", "-C", ref_dir], cwd=ROOT, stdin=archive.stdout, check=True)
-        if archive.wait() != 0:
-            sys.exit(f"bench-compare: git archive {sha} failed")
-        open(os.path.join(ROOT, ref_dir, ".exported"), "w").close()
+    try:
+        sha, ref_dir = export_commit(args.ref)
+    except ExportError as e:
+        sys.exit(f"bench-compare: {e}")
     ref_dir = os.path.join(ROOT, ref_dir)
     if not os.access(os.path.join(ref_dir, target_fact("target_binary", args.target)), os.X_OK):
         print(f"bench-compare: building {sha} ({args.target}) in {os.path.relpath(ref_dir, ROOT)}", flush=True)

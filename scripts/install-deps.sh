@@ -109,13 +109,7 @@ if [ "$is_root" = yes ] && ! present "$browser"; then
 fi
 if present npm; then
     for dir in tests/selfplay web tests/browser; do
-        stamp="$dir/node_modules/.lock-sha256"
-        sum=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)
-        if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$sum" ]; then
-            echo "install-deps: npm ci --prefix $dir"
-            npm ci --prefix "$dir" --no-audit --no-fund --loglevel=error >/dev/null
-            echo "$sum" >"$stamp"
-        fi
+        npm_ci_pinned "$dir" "install-deps: "
     done
 fi
 # ------------------------------------------------------------------------------

@@ -188,7 +188,7 @@ soak_run() {
 
 soak() {
     local status=0 t
-    npm ci --prefix tests/selfplay --no-audit --no-fund --loglevel=error >/dev/null || return 1
+    npm_ci_pinned tests/selfplay || return 1
     local missing=()
     for o in stockfish glaurung toga2 ethereal-chess gnuchess; do
         [ -x "/usr/games/$o" ] || missing+=("$o")

@@ -49,14 +49,7 @@ for tool in node npm; do
 done
 # chess.js, as pinned in the lock file; installed again only when the lock
 # file changes.
-lock=tests/selfplay/package-lock.json
-lock_stamp=tests/selfplay/node_modules/.lock-sha256
-lock_sum=$(sha256sum "$lock" | cut -d' ' -f1)
-if [ ! -f "$lock_stamp" ] || [ "$(cat "$lock_stamp")" != "$lock_sum" ]; then
-    echo "== selfplay: npm ci ($lock changed or was never installed)"
-    npm ci --prefix tests/selfplay --no-audit --no-fund --loglevel=error >/dev/null
-    echo "$lock_sum" >"$lock_stamp"
-fi
+npm_ci_pinned tests/selfplay "== selfplay: "
 
 # The referee's own tests first (about 12 s): a stand-in engine that
 # misbehaves in each way the referee must catch.  They depend on nothing but

@@ -129,6 +129,21 @@ skip_target() {
     echo "${1}SKIP $2: $3"
 }
 
+# npm_ci_pinned DIR [PREFIX]: installs DIR's npm packages as its
+# package-lock.json pins them, again only when the lock file has changed since
+# (its checksum is kept in DIR/node_modules/.lock-sha256); says so on a line
+# beginning with PREFIX, when one is given.
+npm_ci_pinned() {
+    local dir=$1 stamp="$1/node_modules/.lock-sha256" sum
+    sum=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1) || return 1
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sum" ]; then
+        return 0
+    fi
+    [ -z "${2:-}" ] || echo "${2}npm ci --prefix $dir"
+    npm ci --prefix "$dir" --no-audit --no-fund --loglevel=error >/dev/null || return 1
+    echo "$sum" >"$stamp"
+}
+
 # wine_warm_up: starts wine once before the real runs, so that a prefix update
 # after a wine upgrade (announced on stderr) happens here and not inside a test,
 # and the wine server is already up.

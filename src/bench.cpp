@@ -52,8 +52,7 @@ std::uint64_t bench(void (*poll_input)())
         std::printf("fen: %s, depth: %d\n", p->fen, p->depth);
         load_fen(&BenchBoard, p->fen);
         // One thread, whatever "Threads" says: the total is the signature.
-        threads_search(&BenchBoard, SearchLimits{0, 0, p->depth, 1, 0}, poll_input, 1);
-        total += threads_nodes();
+        total += threads_search(&BenchBoard, SearchLimits{0, 0, p->depth, 1, 0}, poll_input, 1).nodes;
         // Each position starts from an empty table; after the last, it is freed.
         if (*p[1].fen)
             tt_clear();

@@ -637,7 +637,11 @@ void board_copy(Board* dst, const Board* src)
     dst->turn = src->turn;
     std::memcpy(dst->piece_on, src->piece_on, sizeof src->piece_on);
     std::memcpy(dst->king_pos, src->king_pos, sizeof src->king_pos);
-    std::memcpy(dst->game_stack, src->game_stack, std::size_t(top + 1) * sizeof(GameState));
+    // A repetition is looked for no further back than the last capture or
+    // pawn move, so only the states since then are copied; they keep their
+    // places in the stack.
+    const std::ptrdiff_t reach = src->st->rule50 < top ? src->st->rule50 : top;
+    std::memcpy(dst->game_stack + (top - reach), src->st - reach, std::size_t(reach + 1) * sizeof(GameState));
     dst->st = dst->game_stack + top;
     dst->initialized = true;
 }

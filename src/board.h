@@ -270,8 +270,9 @@ void play(Board* B, move m);
 // only the checkers are found, the other derived sets wait for complete_sets.
 void play_searched(Board* B, move m);
 
-// Copies a position with the part of its state stack that leads to it, for a
-// search thread of its own.
+// Copies a position with the part of its state stack that a search of it can
+// look back on (the states since the last capture or pawn move), for a search
+// thread of its own.
 void board_copy(Board* dst, const Board* src);
 void undo(Board* B);
 bool board_is_draw(const Board* B);

@@ -132,9 +132,10 @@ bool go_search(Words& words, void (*poll_input)(), move* best, bool* infinite)
         if (!limits.node_limit || limits.node_limit > handicap.nodes)
             limits.node_limit = handicap.nodes;
     }
-    move m = threads_search(&B, limits, poll_input, threads);
+    const SearchResult found = threads_search(&B, limits, poll_input, threads);
+    move m = found.best;
     if (handicap.lines)
-        m = weaker_choice(m, handicap);
+        m = weaker_choice(found, handicap);
     *best = m;
     *infinite = r.infinite;
     return true;
@@ -159,5 +160,5 @@ void ponderhit()
     if (Front.mode != Mode::Pondering)
         return;
     Front.mode = Mode::Searching;
-    Search.time_limit = ponderhit_time_limit(wall_time_ms(), Search.start_time, Front.ponder_budget);
+    search_ponderhit(ponderhit_time_limit(wall_time_ms(), Search.start_time, Front.ponder_budget));
 }

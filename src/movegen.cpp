@@ -352,3 +352,99 @@ std::uint64_t perft(Board* B, int depth, int ply)
     }
     return total;
 }
+
+// ---------------------------------------------------------------------------
+// A move read from the transposition table
+
+namespace {
+
+bool pawn_move_is_legal(const Board* B, move m)
+{
+    const GameState* st = B->st;
+    const int us = B->turn, them = opp_color(us), ksq = B->king_pos[us];
+    const int fsq = m.fsq, tsq = m.tsq, diff = tsq - fsq;
+    if ((st->pinned & SquareBB[fsq]) && !(RayBB[ksq][fsq] & SquareBB[tsq]))
+        return false;
+    const bool on_last_rank = PromotionRankBB[us] & SquareBB[tsq];
+    if (on_last_rank != (m.promotion != NoPiece))
+        return false;
+
+    const int push = us == White ? 8 : -8;
+    const bool capture_step = us == White ? (diff == 7 && file(fsq) != FileA) || (diff == 9 && file(fsq) != FileH)
+                                          : (diff == -9 && file(fsq) != FileA) || (diff == -7 && file(fsq) != FileH);
+    if (m.ep) {
+        if (tsq != st->epsq || !capture_step)
+            return false;
+        const int csq = tsq - push;
+        const Bitboard line = RayBB[ksq][csq];
+        if (line) {
+            const Bitboard occ = (st->occ & ~SquareBB[fsq] & ~SquareBB[csq]) | SquareBB[tsq];
+            if (rook_attack(ksq, occ) & get_RQ(B, them) & line)
+                return false;
+            if (bishop_attack(ksq, occ) & get_BQ(B, them) & line)
+                return false;
+        }
+        return true;
+    }
+    if (capture_step)
+        return m.capture != NoPiece;
+    if (diff == push)
+        return m.capture == NoPiece;
+    if (diff == 2 * push)
+        return m.capture == NoPiece && B->piece_on[fsq + push] == NoPiece && (InitialRankBB[us] & SquareBB[fsq]);
+    return false;
+}
+
+}  // namespace
+
+bool pv_move_is_legal(const Board* B, move m)
+{
+    const GameState* st = B->st;
+    const int us = B->turn, them = opp_color(us), ksq = B->king_pos[us];
+    const int fsq = m.fsq, tsq = m.tsq;
+
+    if (B->piece_on[fsq] != int(m.piece) || !(B->all[us] & SquareBB[fsq]))
+        return false;
+    if (B->piece_on[tsq] != int(m.capture))
+        return false;
+    if (m.capture == NoPiece ? ((B->all[White] | B->all[Black]) & SquareBB[tsq]) != 0 : !(B->all[them] & SquareBB[tsq]))
+        return false;
+    // Anything but a real promotion piece can never pass the rules below.
+    if (m.promotion != NoPiece && (m.promotion < Knight || m.promotion > Queen))
+        return false;
+    if (is_check(B, m) != int(m.check))
+        return false;
+
+    if (st->checkers) {
+        move list[MAX_MOVES];
+        const move* end = gen_evasion(B, list);
+        for (const move* l = list; l != end; ++l)
+            if (move_equal(*l, m))
+                return true;
+        return false;
+    }
+
+    switch (m.piece) {
+    case Knight:
+    case Bishop:
+    case Rook:
+    case Queen:
+        if (m.promotion != NoPiece || m.ep || !(piece_attack(m.piece, fsq, st->occ) & SquareBB[tsq]))
+            return false;
+        return !(st->pinned & SquareBB[fsq]) || (RayBB[ksq][fsq] & SquareBB[tsq]);
+    case King:
+        if (m.promotion != NoPiece || m.ep)
+            return false;
+        if (abs(file(tsq) - file(fsq)) == 2) {
+            // fsq holds our king, so the castling test applies to it.
+            if (tsq == fsq + 2)
+                return can_castle(B, KingSide);
+            if (tsq == fsq - 2)
+                return can_castle(B, QueenSide);
+            return false;
+        }
+        return (KingAttacks[fsq] & SquareBB[tsq]) && !(st->attacked & SquareBB[tsq]);
+    default:
+        return pawn_move_is_legal(B, m);
+    }
+}

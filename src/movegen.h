@@ -24,3 +24,8 @@ int count_legal(const Board* B);
 int count_legal_baseline(const Board* B);
 
 std::uint64_t perft(Board* B, int depth, int ply);
+
+// Whether `m` is a legal move of `B`, with its check field right.  A table
+// slot may hold a move of another position with the same key, so a move read
+// from one is tested before it is played.
+bool pv_move_is_legal(const Board* B, move m);

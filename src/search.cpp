@@ -62,14 +62,25 @@ bool mate_distance_cut(int* alpha, int* beta, int ply)
     return *alpha >= *beta;
 }
 
+// What the table's answer for a node depends on.
+struct ProbedNode {
+    int beta;
+    int depth;
+    int ply;
+    bool is_pv;
+    bool in_check;
+    bool quiescence;
+};
+
 // Probes the table; sets the node's static evaluation and table move. Returns
 // true with `cut` set when the entry ends the node. A quiescence node takes any
 // entry's move and may be cut even at the root; a full node takes only moves of
 // full-depth entries.
-bool probe(SearchThread* t, int beta, int depth, int ply, bool is_pv, bool in_check, bool quiescence,
-           SearchInfo* si, int* eval, int* cut)
+inline bool probe(SearchThread* t, const ProbedNode& node, SearchInfo* si, int* eval, int* cut)
 {
     Board* const B = t->B;
+    const int beta = node.beta, depth = node.depth, ply = node.ply;
+    const bool is_pv = node.is_pv, in_check = node.in_check, quiescence = node.quiescence;
     // Evaluated before the table is read, though a hit brings its own value:
     // the slot the parent asked for arrives meanwhile, and most nodes that
     // are not cut by the table need the evaluation anyway.
@@ -306,10 +317,10 @@ void reward_quiet_best(SearchThread* t, SearchInfo* si, const MoveSortList* msl,
             history_update(&t->history, B, msl_move(msl, i), -bonus);
 }
 
-bool root_move_excluded(const SearchThread* t, move m)
+bool root_move_excluded(const SearchReport* r, move m)
 {
-    for (int i = 0; i < t->excluded_count; ++i)
-        if (move_equal(t->excluded[i], m))
+    for (int i = 0; i < r->excluded_count; ++i)
+        if (move_equal(r->excluded[i], m))
             return true;
     return false;
 }
@@ -338,20 +349,20 @@ bool alpha_beta_ok(int alpha, int beta, bool is_pv)
 void check_limits(SearchThread* t)
 {
     // A helper only lets the main thread see how far it has come.
-    if (!t->is_main) {
+    if (!t->report) {
         t->nodes_published.store(std::uint32_t(t->nodes / CheckInterval), std::memory_order_relaxed);
         return;
     }
     if (Search.node_limit && search_nodes(t) >= Search.node_limit) {
-        Search.stop.store(true, std::memory_order_relaxed);
+        search_stop();
         return;
     }
     if (time_is_up(Search.start_time, Search.time_limit)) {
-        Search.stop.store(true, std::memory_order_relaxed);
+        search_stop();
         return;
     }
-    if (Search.poll_input)
-        Search.poll_input();
+    if (t->report->poll_input)
+        t->report->poll_input();
 }
 
 int search(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv, SearchInfo* si)
@@ -380,7 +391,7 @@ int search(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv,
     // Transposition table: the static evaluation, the move to try first, and
     // perhaps the score.
     int eval, score;
-    if (probe(t, beta, depth, ply, is_pv, in_check, false, si, &eval, &score))
+    if (probe(t, {beta, depth, ply, is_pv, in_check, false}, si, &eval, &score))
         return score;
 
     // Razoring, static null move, null move.
@@ -401,7 +412,7 @@ int search(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv,
 
     while (alpha < beta && msl.idx < msl.count) {
         const move m = msl_next(B, &msl);
-        if (ply == 0 && t->excluded_count && root_move_excluded(t, m)) {
+        if (ply == 0 && t->report && t->report->excluded_count && root_move_excluded(t->report, m)) {
             ++skipped;
             continue;
         }
@@ -411,7 +422,7 @@ int search(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv,
             return best_score;
         si->m = m;
         const int n = msl.idx - skipped;
-        if (ply == 0 && t->is_main && verbose && t->nodes > CurrmoveMinNodes)
+        if (ply == 0 && t->report && verbose && t->nodes > CurrmoveMinNodes)
             print_currmove(B, m, n);
 
         // Extension, or futility pruning and late-move reduction.
@@ -451,11 +462,11 @@ int search(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv,
         return best_score;
     if (msl.count == 0)
         return in_check ? ply - MATE : 0;
-    if (ply == 0 && t->lines == 1 && root_is_decided(msl.count, best_score, depth)) {
+    if (ply == 0 && (!t->report || t->report->lines == 1) && root_is_decided(msl.count, best_score, depth)) {
         // Only the main thread's search ends the whole search; a helper
         // merely stops deepening.
-        if (t->is_main)
-            Search.stop.store(true, std::memory_order_relaxed);
+        if (t->report)
+            search_stop();
         t->root_decided = true;
     }
 
@@ -482,7 +493,7 @@ int qsearch(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv
     if (mate_distance_cut(&alpha, &beta, ply))
         return alpha;
     int eval, score;
-    if (probe(t, beta, depth, ply, is_pv, in_check, true, si, &eval, &score))
+    if (probe(t, {beta, depth, ply, is_pv, in_check, true}, si, &eval, &score))
         return score;
 
     // Stand pat: outside check the side to move may decline every capture.
@@ -538,95 +549,6 @@ int qsearch(SearchThread* t, int alpha, int beta, int depth, int ply, bool is_pv
              score_to_tt(best_score, ply), eval);
     return best_score;
 }
-static bool pawn_move_is_legal(const Board* B, move m)
-{
-    const GameState* st = B->st;
-    const int us = B->turn, them = opp_color(us), ksq = B->king_pos[us];
-    const int fsq = m.fsq, tsq = m.tsq, diff = tsq - fsq;
-    if ((st->pinned & SquareBB[fsq]) && !(RayBB[ksq][fsq] & SquareBB[tsq]))
-        return false;
-    const bool on_last_rank = PromotionRankBB[us] & SquareBB[tsq];
-    if (on_last_rank != (m.promotion != NoPiece))
-        return false;
-
-    const int push = us == White ? 8 : -8;
-    const bool capture_step = us == White ? (diff == 7 && file(fsq) != FileA) || (diff == 9 && file(fsq) != FileH)
-                                          : (diff == -9 && file(fsq) != FileA) || (diff == -7 && file(fsq) != FileH);
-    if (m.ep) {
-        if (tsq != st->epsq || !capture_step)
-            return false;
-        const int csq = tsq - push;
-        const Bitboard line = RayBB[ksq][csq];
-        if (line) {
-            const Bitboard occ = (st->occ & ~SquareBB[fsq] & ~SquareBB[csq]) | SquareBB[tsq];
-            if (rook_attack(ksq, occ) & get_RQ(B, them) & line)
-                return false;
-            if (bishop_attack(ksq, occ) & get_BQ(B, them) & line)
-                return false;
-        }
-        return true;
-    }
-    if (capture_step)
-        return m.capture != NoPiece;
-    if (diff == push)
-        return m.capture == NoPiece;
-    if (diff == 2 * push)
-        return m.capture == NoPiece && B->piece_on[fsq + push] == NoPiece && (InitialRankBB[us] & SquareBB[fsq]);
-    return false;
-}
-
-bool pv_move_is_legal(const Board* B, move m)
-{
-    const GameState* st = B->st;
-    const int us = B->turn, them = opp_color(us), ksq = B->king_pos[us];
-    const int fsq = m.fsq, tsq = m.tsq;
-
-    if (B->piece_on[fsq] != int(m.piece) || !(B->all[us] & SquareBB[fsq]))
-        return false;
-    if (B->piece_on[tsq] != int(m.capture))
-        return false;
-    if (m.capture == NoPiece ? ((B->all[White] | B->all[Black]) & SquareBB[tsq]) != 0 : !(B->all[them] & SquareBB[tsq]))
-        return false;
-    // Anything but a real promotion piece can never pass the rules below.
-    if (m.promotion != NoPiece && (m.promotion < Knight || m.promotion > Queen))
-        return false;
-    if (is_check(B, m) != int(m.check))
-        return false;
-
-    if (st->checkers) {
-        move list[MAX_MOVES];
-        const move* end = gen_evasion(B, list);
-        for (const move* l = list; l != end; ++l)
-            if (move_equal(*l, m))
-                return true;
-        return false;
-    }
-
-    switch (m.piece) {
-    case Knight:
-    case Bishop:
-    case Rook:
-    case Queen:
-        if (m.promotion != NoPiece || m.ep || !(piece_attack(m.piece, fsq, st->occ) & SquareBB[tsq]))
-            return false;
-        return !(st->pinned & SquareBB[fsq]) || (RayBB[ksq][fsq] & SquareBB[tsq]);
-    case King:
-        if (m.promotion != NoPiece || m.ep)
-            return false;
-        if (abs(file(tsq) - file(fsq)) == 2) {
-            // fsq holds our king, so the castling test applies to it.
-            if (tsq == fsq + 2)
-                return can_castle(B, KingSide);
-            if (tsq == fsq - 2)
-                return can_castle(B, QueenSide);
-            return false;
-        }
-        return (KingAttacks[fsq] & SquareBB[tsq]) && !(st->attacked & SquareBB[tsq]);
-    default:
-        return pawn_move_is_legal(B, m);
-    }
-}
-
 // The principal variation after an "info score" prefix: the iteration's best
 // move, then the line the table holds from the position after it.
 static void print_pv_line(Board* B, move best, char* line, std::size_t size)
@@ -659,86 +581,97 @@ static void print_pv_line(Board* B, move best, char* line, std::size_t size)
     std::printf("%s\n", line);
 }
 
-// Helper threads skip some depths, each by its own pattern, so that the
-// threads spread over several depths at once and fill the shared table with
-// results the others can use: helper i leaves out the depths d for which
-// (d + SkipPhase[i]) / SkipSize[i] is odd.
-constexpr int SkipPatterns = 20;
-constexpr int SkipSize[SkipPatterns] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
-constexpr int SkipPhase[SkipPatterns] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
-
-static bool helper_skips(const SearchThread* t, int depth)
+static bool skips_depth(const SearchThread* t, int depth)
 {
-    if (t->is_main || depth == 1)
-        return false;
-    const int i = (t->id - 1) % SkipPatterns;
-    return (depth + SkipPhase[i]) / SkipSize[i] % 2 != 0;
+    return t->skip_size && depth > 1 && (depth + t->skip_phase) / t->skip_size % 2 != 0;
 }
 
-std::uint64_t search_nodes(const SearchThread* main)
+std::uint64_t search_nodes(const SearchThread* main, bool helpers_ended)
 {
     std::uint64_t n = main->nodes;
-    for (int i = 0; i < Search.helper_count; ++i)
-        n += std::uint64_t(Search.helpers[i]->nodes_published.load(std::memory_order_relaxed)) * CheckInterval;
+    for (int i = 0; i < Search.helper_count; ++i) {
+        const SearchThread* h = Search.helpers[i];
+        n += helpers_ended ? h->nodes : std::uint64_t(h->nodes_published.load(std::memory_order_relaxed)) * CheckInterval;
+    }
     return n;
 }
 
-void search_start(std::int64_t time_limit, std::uint64_t node_limit, void (*poll_input)())
+void search_start(std::int64_t time_limit, std::uint64_t node_limit, SearchThread* const* helpers, int helper_count)
 {
     Search.start_time = wall_time_ms();
     Search.time_limit = time_limit;
     Search.node_limit = node_limit;
-    Search.poll_input = poll_input;
-    Search.helper_count = 0;
+    Search.helpers = helpers;
+    Search.helper_count = helper_count;
     Search.stop.store(false, std::memory_order_relaxed);
+}
+
+void search_ponderhit(std::int64_t time_limit)
+{
+    Search.time_limit = time_limit;
+}
+
+void search_stop()
+{
+    Search.stop.store(true, std::memory_order_relaxed);
+}
+
+// The root in the window (*alpha, *beta), widened on the side that failed by
+// `delta` (AspirationDelta, then half again after every failure) until the
+// score falls inside or the search stops; the window and `delta` are left as
+// the last search had them.
+static int search_window(SearchThread* t, int depth, int* alpha, int* beta, int* delta)
+{
+    *delta = AspirationDelta;
+    for (;;) {
+        const int score = search(t, *alpha, *beta, depth, 0, true, t->stack);
+        if ((*alpha < score && score < *beta) || stopped())
+            return score;
+        if (score >= *beta)
+            *beta = min_int(*beta + *delta, INF);
+        else
+            *alpha = max_int(*alpha - *delta, -INF);
+        *delta += *delta / 2;
+    }
 }
 
 // One iteration of several lines: each searches the root with the moves of
 // the lines before left out, in a window around its last score (the full
-// window in the first iterations); then they are shown best first.  False when the search stopped before the iteration was done (it
-// then counts for nothing), except in the first, whose lines found stand.
-// The root in a window around `center`, the score the line had in the last
-// iteration, widened on the side that failed as the single line's window is.
-static int search_around(SearchThread* t, int depth, int center)
-{
-    int delta = AspirationDelta;
-    int alpha = max_int(center - delta, -INF), beta = min_int(center + delta, INF);
-    for (;;) {
-        const int score = search(t, alpha, beta, depth, 0, true, t->stack);
-        if ((alpha < score && score < beta) || stopped())
-            return score;
-        if (score >= beta)
-            beta = min_int(beta + delta, INF);
-        else
-            alpha = max_int(alpha - delta, -INF);
-        delta += delta / 2;
-    }
-}
-
+// window in the first iterations); then they are shown best first.  False
+// when the search stopped before the iteration was done (it then counts for
+// nothing), except in the first, whose lines found stand.
 static bool search_lines(SearchThread* t, int depth, int lines, move* result)
 {
     struct Line {
         move m;
         int score;
     };
+    SearchReport* const r = t->report;
     Line found[MaxLines];
     int count = 0;
     for (int i = 0; i < lines; ++i) {
-        t->excluded_count = i;
+        r->excluded_count = i;
         t->first_root_move = NoMove;
-        const bool known = depth >= AspirationMinDepth && i < t->line_count && !is_mate_score(t->line_scores[i]);
-        const int score = known ? search_around(t, depth, t->line_scores[i]) : search(t, -INF, INF, depth, 0, true, t->stack);
+        const bool known = depth >= AspirationMinDepth && i < r->line_count && !is_mate_score(r->line_scores[i]);
+        int score;
+        if (known) {
+            // Around the score the line had in the last iteration.
+            const int center = r->line_scores[i];
+            int alpha = max_int(center - AspirationDelta, -INF), beta = min_int(center + AspirationDelta, INF), delta;
+            score = search_window(t, depth, &alpha, &beta, &delta);
+        } else
+            score = search(t, -INF, INF, depth, 0, true, t->stack);
         if (stopped() && depth > 1)
             break;
         const move m = move_equal(t->stack[0].best, NoMove) ? t->first_root_move : t->stack[0].best;
         if (move_equal(m, NoMove))
             break;
         found[count++] = {m, score};
-        t->excluded[i] = m;
+        r->excluded[i] = m;
         if (stopped())
             break;
     }
-    t->excluded_count = 0;
+    r->excluded_count = 0;
     if (stopped() && depth > 1)
         return false;
     // Best first; among equal scores, in the order found.
@@ -748,7 +681,7 @@ static bool search_lines(SearchThread* t, int depth, int lines, move* result)
             found[j] = found[j - 1];
             found[j - 1] = l;
         }
-    const int shown = t->shown < count ? t->shown : count;
+    const int shown = r->shown < count ? r->shown : count;
     for (int i = 0; i < (shown ? shown : count ? 1 : 0); ++i) {
         char line[MAX_PLY * 6 + 128];
         char tag[24] = "";
@@ -758,13 +691,15 @@ static bool search_lines(SearchThread* t, int depth, int lines, move* result)
                       found[i].score, depth, search_nodes(t), wall_time_ms() - Search.start_time);
         print_pv_line(t->B, found[i].m, line, sizeof line);
     }
-    t->line_count = count;
+    r->line_count = count;
     for (int i = 0; i < count; ++i) {
-        t->line_moves[i] = found[i].m;
-        t->line_scores[i] = found[i].score;
+        r->line_moves[i] = found[i].m;
+        r->line_scores[i] = found[i].score;
     }
-    if (count)
+    if (count) {
         *result = found[0].m;
+        t->last = {depth, found[0].score, found[0].m};
+    }
     return true;
 }
 
@@ -775,6 +710,7 @@ move id_loop(SearchThread* t, int depth)
     t->nodes_published.store(0, std::memory_order_relaxed);
     t->first_root_move = NoMove;
     t->root_decided = false;
+    t->last = {0, 0, NoMove};
     const int max_depth = depth == 0 ? MAX_DEPTH : depth < 1 ? 1 : depth > MAX_DEPTH ? MAX_DEPTH : depth;
 
     SearchInfo* const si = t->stack;
@@ -784,57 +720,47 @@ move id_loop(SearchThread* t, int depth)
     // Several lines only where the root has moves to fill them (0: one
     // line, shown as such).
     int lines = 0;
-    if (t->lines > 1) {
+    if (t->report && t->report->lines > 1) {
         move list[MAX_MOVES];
         const int legal = int(gen_legal(B, list) - list);
-        lines = legal < t->lines ? legal : t->lines;
+        lines = legal < t->report->lines ? legal : t->report->lines;
     }
 
     int alpha = -INF, beta = INF;
     move result = NoMove;
-    for (int d = 1; !stopped() && !(t->root_decided && !t->is_main) && d <= max_depth; ++d) {
-        if (helper_skips(t, d))
+    for (int d = 1; !stopped() && !(t->root_decided && !t->report) && d <= max_depth; ++d) {
+        if (skips_depth(t, d))
             continue;
-        if (t->is_main && verbose)
+        if (t->report && verbose)
             std::printf("info depth %d\n", d);
         if (lines > 0) {
             if (!search_lines(t, d, lines, &result))
                 return result;
             continue;
         }
-        int delta = AspirationDelta, score;
-        for (;;) {
-            score = search(t, alpha, beta, d, 0, true, si);
-            if (alpha < score && score < beta) {
-                if (d >= AspirationMinDepth && !is_mate_score(score)) {
-                    alpha = score - delta;
-                    beta = score + delta;
-                }
-                // A stop the root raised itself (a mate within this depth)
-                // comes after a finished iteration: that one has the mate.
-                if (stopped() && d > 1 && !t->root_decided)
-                    return result;
-                break;
+        int delta;
+        const int score = search_window(t, d, &alpha, &beta, &delta);
+        if (alpha < score && score < beta) {
+            // The next iteration starts around this score, as wide as this
+            // one's window had to become.
+            if (d >= AspirationMinDepth && !is_mate_score(score)) {
+                alpha = score - delta;
+                beta = score + delta;
             }
-            // Widen on the side that failed; never past the widest window.
-            if (score > alpha)
-                beta = min_int(beta + delta, INF);
-            else
-                alpha = max_int(alpha - delta, -INF);
-            delta += delta / 2;
-            if (stopped()) {
-                if (d == 1)
-                    break;
+            // A stop the root raised itself (a mate within this depth)
+            // comes after a finished iteration: that one has the mate.
+            if (stopped() && d > 1 && !t->root_decided)
                 return result;
-            }
-        }
+        } else if (d > 1)
+            return result;  // stopped while the window failed
         // Stopped before the first root move was scored, depth 1 has no best
         // move; the move it was searching is still a legal answer, and any
         // legal move beats the null move on a GUI's board.
         if (d == 1 && move_equal(si[0].best, NoMove))
             si[0].best = t->first_root_move;
         result = si[0].best;
-        if (!t->is_main)
+        t->last = {d, score, result};
+        if (!t->report)
             continue;
 
         char line[MAX_PLY * 6 + 128];

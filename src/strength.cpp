@@ -58,11 +58,12 @@ Handicap handicap_for(int elo, int min, int max)
     return Handicap{HandicapLines, nodes, margin};
 }
 
-move weaker_choice(move best, const Handicap& h)
+move weaker_choice(const SearchResult& found, const Handicap& h)
 {
-    move moves[HandicapLines];
-    int scores[HandicapLines];
-    const int n = threads_root_lines(moves, scores, HandicapLines);
+    const move best = found.best;
+    const move* const moves = found.line_moves;
+    const int* const scores = found.line_scores;
+    const int n = found.line_count < HandicapLines ? found.line_count : HandicapLines;
     // A mate is never given away.
     if (n < 2 || !move_equal(moves[0], best) || is_mate_score(scores[0]))
         return best;

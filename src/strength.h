@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "move.h"
+#include "threads.h"
 
 struct Handicap {
     int lines;            // lines searched to choose from; 0 for full strength
@@ -19,7 +20,7 @@ Handicap handicap_for(int elo, int min, int max);
 
 // A move among the main thread's last lines, each as likely as it is close to
 // the best within the margin; `best` itself when there is nothing to choose.
-move weaker_choice(move best, const Handicap& h);
+move weaker_choice(const SearchResult& found, const Handicap& h);
 
 // Restarts the dice, so that a game replays the same from its start.
 void strength_reseed();

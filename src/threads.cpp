@@ -10,13 +10,17 @@
 
 namespace {
 
-// A helper's thread searches this deep at most: a stack for the recursion of
-// a full-depth search with its move lists, and room to spare.
-constexpr std::size_t HelperStackBytes = std::size_t(16) << 20;
+// A helper's stack: the deepest search holds a move list at each of its
+// MAX_PLY plies, about half a megabyte with the rest of its frames, and this
+// is eight times that, so that a 32-bit process (2 GiB of addresses under
+// Windows) can still start a hundred helpers and more.
+constexpr std::size_t HelperStackBytes = std::size_t(4) << 20;
+static_assert(MAX_PLY * (sizeof(MoveSortList) + 512) * 8 <= HelperStackBytes, "the deepest search fits eight times over");
 
 struct Helper {
     SearchThread t;
     Board board;  // the root position, copied at each search
+    int id;       // 1, 2, ...: the helper's share of a job and its depths
     PlatformThread thread;
     std::uint64_t searches_seen;  // the last search it took part in
     bool exit_requested;
@@ -40,6 +44,10 @@ struct Pool {
     // wait for its turn on a loaded machine.
     bool open;
 
+    // The root of the current search, set before the helpers are called and
+    // left alone until they are done: each copies it for itself.
+    const Board* root;
+
     // One slot more than helpers can be, so that no array is empty.
     Helper* helpers[MaxThreads];
     SearchThread* searching[MaxThreads];
@@ -49,14 +57,25 @@ struct Pool {
 Pool P;
 bool PoolReady = false;
 SearchThread MainThread;
+SearchReport MainReport;
+// The position searched, as the helpers copy it: the main thread's own board
+// changes as soon as its search begins.
+Board RootBoard;
+
+// Helper i leaves out the depths d for which (d + SkipPhase[i]) / SkipSize[i]
+// is odd, each by its own pattern, so that the threads spread over several
+// depths at once and fill the shared table with results the others can use.
+constexpr int SkipPatterns = 20;
+constexpr int SkipSize[SkipPatterns] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int SkipPhase[SkipPatterns] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
 
 void pool_init()
 {
     if (PoolReady)
         return;
     platform_monitor_init(&P.monitor);
-    MainThread.is_main = true;
-    MainThread.id = 0;
+    MainThread.report = &MainReport;
+    MainThread.skip_size = 0;
     MainThread.caches = MainEvalCaches;
     PoolReady = true;
 }
@@ -101,7 +120,7 @@ void close_job()
 
 bool job_waiting_for(const Helper* h)
 {
-    return P.open && h->searches_seen != P.search_number && h->t.id <= P.joined;
+    return P.open && h->searches_seen != P.search_number && h->id <= P.joined;
 }
 
 void helper_main(void* arg)
@@ -121,9 +140,11 @@ void helper_main(void* arg)
         const std::size_t share_size = P.share_size, share_bytes = P.share_bytes;
         platform_monitor_unlock(&P.monitor);
         if (share_job)
-            do_share(share_job, share_begin, share_bytes, share_size, h->t.id);
-        else
+            do_share(share_job, share_begin, share_bytes, share_size, h->id);
+        else {
+            board_copy(&h->board, P.root);
             id_loop(&h->t, depth);
+        }
         platform_monitor_lock(&P.monitor);
         if (++P.finished == P.taken)
             platform_monitor_notify_all(&P.monitor);
@@ -142,11 +163,11 @@ Helper* helper_new(int id)
         return nullptr;
     }
     h->t.B = &h->board;
-    h->t.is_main = false;
-    h->t.id = id;
-    h->t.lines = 1;
-    h->t.shown = 0;
-    h->t.excluded_count = 0;
+    h->t.report = nullptr;
+    h->t.skip_size = SkipSize[(id - 1) % SkipPatterns];
+    h->t.skip_phase = SkipPhase[(id - 1) % SkipPatterns];
+    h->t.last = {0, 0, NoMove};
+    h->id = id;
     h->t.nodes = 0;
     h->t.nodes_published.store(0, std::memory_order_relaxed);
     h->board.initialized = false;
@@ -206,57 +227,58 @@ int threads_count()
     return P.helper_count + 1;
 }
 
-move threads_search(Board* B, const SearchLimits& limits, void (*poll_input)(), int threads)
+SearchResult threads_search(Board* B, const SearchLimits& limits, void (*poll_input)(), int threads)
 {
     pool_init();
     const int joined = threads - 1 < P.helper_count ? (threads > 1 ? threads - 1 : 0) : P.helper_count;
-    search_start(limits.time_limit, limits.node_limit, poll_input);
     MainThread.B = B;
-    MainThread.lines = limits.lines < 1 ? 1 : limits.lines > MaxLines ? MaxLines : limits.lines;
-    MainThread.excluded_count = 0;
-    MainThread.shown = limits.shown;
-    MainThread.line_count = 0;
+    MainReport.lines = limits.lines < 1 ? 1 : limits.lines > MaxLines ? MaxLines : limits.lines;
+    MainReport.excluded_count = 0;
+    MainReport.shown = limits.shown;
+    MainReport.line_count = 0;
+    // A helper the job closes on before it starts keeps these.
     for (int i = 0; i < joined; ++i) {
         Helper* h = P.helpers[i];
-        board_copy(&h->board, B);
         h->t.nodes = 0;
         h->t.nodes_published.store(0, std::memory_order_relaxed);
+        h->t.last = {0, 0, NoMove};
         P.searching[i] = &h->t;
     }
-    Search.helpers = P.searching;
-    Search.helper_count = joined;
+    MainReport.poll_input = poll_input;
+    search_start(limits.time_limit, limits.node_limit, P.searching, joined);
     if (joined) {
+        board_copy(&RootBoard, B);
         platform_monitor_lock(&P.monitor);
         P.depth = limits.depth;
+        P.root = &RootBoard;
         P.share_job = nullptr;
         start_job(joined);
         platform_monitor_unlock(&P.monitor);
     }
-    const move m = id_loop(&MainThread, limits.depth);
+    id_loop(&MainThread, limits.depth);
     if (joined) {
-        Search.stop.store(true, std::memory_order_relaxed);
+        search_stop();
         close_job();
     }
-    return m;
-}
 
-std::uint64_t threads_nodes()
-{
-    // After the search every helper has stopped: their own counts are final.
-    std::uint64_t n = MainThread.nodes;
-    for (int i = 0; i < Search.helper_count; ++i)
-        n += Search.helpers[i]->nodes;
-    return n;
-}
-
-int threads_root_lines(move* moves, int* scores, int max)
-{
-    const int n = MainThread.line_count < max ? MainThread.line_count : max;
-    for (int i = 0; i < n; ++i) {
-        moves[i] = MainThread.line_moves[i];
-        scores[i] = MainThread.line_scores[i];
+    Iteration last[MaxThreads];
+    last[0] = MainThread.last;
+    for (int i = 0; i < joined; ++i)
+        last[i + 1] = P.helpers[i]->t.last;
+    SearchResult r;
+    r.best = last[threads_choose(last, joined + 1)].best;
+    r.nodes = search_nodes(&MainThread, true);
+    r.line_count = MainReport.line_count;
+    for (int i = 0; i < r.line_count; ++i) {
+        r.line_moves[i] = MainReport.line_moves[i];
+        r.line_scores[i] = MainReport.line_scores[i];
     }
-    return n;
+    return r;
+}
+
+int threads_choose(const Iteration*, int)
+{
+    return 0;
 }
 
 void threads_share(void* p, std::size_t bytes, RangeJob job)

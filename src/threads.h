@@ -10,6 +10,7 @@
 #include "board.h"
 #include "move.h"
 #include "platform.h"
+#include "search.h"
 
 constexpr int MaxThreads = PlatformMaxThreads;
 
@@ -27,17 +28,26 @@ struct SearchLimits {
     int shown;                 // of which it shows this many (0: one, as a single line)
 };
 
+// What a search answers, chosen among its threads.
+struct SearchResult {
+    move best;
+    std::uint64_t nodes;  // of every thread
+    // The root moves of the main thread's last complete iteration of several
+    // lines, best first, with their scores.
+    int line_count;
+    move line_moves[MaxLines];
+    int line_scores[MaxLines];
+};
+
 // Searches `B` with `threads` threads (at most the number started); the main
 // thread searches `B` itself and prints the search's lines, and serves input
-// through `poll_input` every 512 of its nodes.  Returns once every helper has
-// stopped, with the main thread's move.
-move threads_search(Board* B, const SearchLimits& limits, void (*poll_input)(), int threads);
-// The nodes of the last search, over every thread.
-std::uint64_t threads_nodes();
+// through `poll_input` every 512 of its nodes; each helper sets up its own
+// copy of the root.  Returns once every helper has stopped.
+SearchResult threads_search(Board* B, const SearchLimits& limits, void (*poll_input)(), int threads);
 
-// The root moves of the main thread's last complete iteration of several
-// lines, best first, with their scores; their number (at most `max`).
-int threads_root_lines(move* moves, int* scores, int max);
+// Which of `count` workers' last completed iterations gives the move played
+// (the main thread's is the first): the main thread's, whose lines were shown.
+int threads_choose(const Iteration* last, int count);
 
 // Runs `job` over [p, p + bytes) in shares of whole large pages, one share
 // per started thread, all at once; returns when every share is done.  Only

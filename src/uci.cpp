@@ -108,7 +108,7 @@ bool loop_step(const char* line)
     else if (cmd.is("quit"))
         return false;
     else if (cmd.is("stop")) {
-        Search.stop.store(true, std::memory_order_relaxed);
+        search_stop();
         Front.stop_received = true;
     } else if (cmd.is("ponderhit") && option_bool(OptionId::Ponder))
         ponderhit();
@@ -169,7 +169,7 @@ void poll_input()
         if (!loop_step()) {
             if (Front.mode == Mode::Benchmarking && input_exhausted() && !Front.last_line_ended_loop)
                 return;
-            Search.stop.store(true, std::memory_order_relaxed);
+            search_stop();
             Front.quit_requested = true;
         }
     }

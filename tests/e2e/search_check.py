@@ -26,7 +26,9 @@ engine with "Threads" set to N (default 4) and checks instead:
     strength, all of them legal;
   - a clock too short for the helpers: the main thread searches alone, so
     the search prints what one thread prints (its times aside); and a long
-    run of short searches with the helpers ends every one with a legal move.
+    run of short searches with the helpers ends every one with a legal move;
+  - 8 and 64 threads (more than the machine's cores): the same answers, to
+    "isready" and "stop" too.
 The engine must print nothing on stderr and exit with status 0.
 """
 
@@ -334,8 +336,29 @@ def case_short_clock(s, n):
         s.check_answer(fen, s.until("bestmove"))
 
 
+def case_many_threads(s, n):
+    """Eight threads, and 64 (more than most machines have cores, and more
+    than the 15 of the machine this was written on): every answer as with
+    fewer, on a clock too."""
+    most = threads_max(s)
+    for threads in (8, 64):
+        s.setup(min(threads, most))
+        for fen in POSITIONS[:3] + POSITIONS[4:]:
+            for go in ("go depth 6", "go nodes 20000", "go wtime 2000 btime 2000 winc 20 binc 20"):
+                s.send(f"position fen {fen}")
+                s.send(go)
+                s.check_answer(fen, s.until("bestmove"))
+        fen = POSITIONS[1]
+        s.send(f"position fen {fen}")
+        s.send("go infinite")
+        time.sleep(0.2)
+        s.ready()
+        s.send("stop")
+        s.check_answer(fen, s.until("bestmove"))
+
+
 CASES = [case_positions, case_ready_and_stop, case_changes_between_searches, case_multipv, case_ponder,
-         case_strength, case_short_clock]
+         case_strength, case_short_clock, case_many_threads]
 ENDING = [case_quit_during_search, case_end_of_input_during_search]
 
 

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The threads module's work outside the search: a range shared among the
-// threads is done whole and once, and a fresh table mapped by them is zero.
+// The threads module: the choice of the move played among the threads' last
+// iterations, a failed start of threads, a range shared among the threads
+// done whole and once, and a fresh table mapped by them being zero.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "platform.h"
 #include "threads.h"
@@ -30,6 +37,71 @@ protected:
         ASSERT_TRUE(threads_set(1));
     }
 };
+
+move quiet(int fsq, int tsq)
+{
+    move m = NoMove;
+    m.fsq = fsq;
+    m.tsq = tsq;
+    m.piece = Knight;
+    m.capture = NoPiece;
+    m.promotion = NoPiece;
+    return m;
+}
+
+// The main thread's move is played whatever the helpers reached: its lines
+// are the ones shown, and the last of them heads with that move.
+TEST(ThreadsChoose, PlaysTheMainThreadsMove)
+{
+    const move a = quiet(6, 21), b = quiet(1, 18);
+    struct Case {
+        const char* what;
+        std::vector<Iteration> last;
+    } const cases[] = {
+        {"the main thread alone", {{7, 30, a}}},
+        {"a helper deeper", {{7, 30, a}, {9, 10, b}}},
+        {"a helper as deep with a better score", {{7, 30, a}, {7, 90, b}, {6, 200, b}}},
+        {"the main thread interrupted in its first iteration", {{0, 0, NoMove}, {5, 0, b}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(threads_choose(c.last.data(), int(c.last.size())), 0) << c.what;
+}
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The memory this process has mapped, in bytes.
+std::uint64_t mapped_bytes()
+{
+    unsigned long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    return std::uint64_t(pages) * std::uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// Room for a few helpers' stacks and records but not for sixty: the start
+// fails part way, and the threads that were there stay, and still work.
+TEST_F(ThreadsTest, KeepsTheOldCountWhenAThreadCannotStart)
+{
+    ASSERT_TRUE(threads_set(3));
+    rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(mapped_bytes() + (std::uint64_t(96) << 20));
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    const bool started = threads_set(60);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(threads_count(), 3);
+    std::vector<unsigned char> range(3 * LargePageBytes, 0);
+    threads_share(range.data(), range.size(), count_once);
+    std::size_t once = 0;
+    for (unsigned char b : range)
+        once += b == 1;
+    EXPECT_EQ(once, range.size());
+}
+#endif
 
 // Ranges smaller than one share, of whole shares and with a ragged end, at
 // thread counts that divide them evenly and unevenly.

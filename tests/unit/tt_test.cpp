@@ -68,14 +68,31 @@ protected:
     }
 };
 
-TEST_F(TransTable, SlotSize)
+// The slots lie TTSlotBytes apart and a write changes only its key's slot,
+// and within it only the two words (never a wide slot's padding).
+TEST_F(TransTable, AWriteStaysInItsOwnSlot)
 {
-    EXPECT_EQ(sizeof(TTEntry), TTSlotBytes);
-#if !defined(_WIN32)
-    EXPECT_EQ(sizeof(TTEntry), 16u);
-#else
-    EXPECT_EQ(sizeof(TTEntry), 24u);
-#endif
+    ASSERT_TRUE(tt_alloc(1ull << 20));
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(TT.table);
+    const std::size_t size = std::size_t(TT.count) * TTSlotBytes;
+    std::vector<unsigned char> before(bytes, bytes + size);
+    for (const std::uint64_t slot : {std::uint64_t(0), std::uint64_t(1), std::uint64_t(2), TT.count / 2, TT.count - 1}) {
+        const std::uint64_t key = (key_for(slot) & ~(TT.count - 1)) | slot;
+        tt_write(key, 63, Lower, field_move(H7, H8, Pawn, Rook, Queen, 0, 2), -MateScore, -32000);
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            if (bytes[i] != before[i]) {
+                ++changed;
+                EXPECT_EQ(i / TTSlotBytes, slot) << "byte " << i;
+                EXPECT_LT(i % TTSlotBytes, sizeof(TTSlot)) << "byte " << i;
+            }
+        EXPECT_GT(changed, 0u) << "slot " << slot;
+        const TTHit* hit = find(key);
+        ASSERT_NE(hit, nullptr) << "slot " << slot;
+        EXPECT_EQ(hit->depth, 63);
+        EXPECT_EQ(hit->eval, -32000);
+        before.assign(bytes, bytes + size);
+    }
 }
 
 TEST_F(TransTable, BudgetGivesTheLargestPowerOfTwoThatFits)

@@ -10,7 +10,6 @@
 
 #include "board.h"
 #include "movegen.h"
-#include "search.h"
 #include "support.h"
 
 namespace {
