@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The threads module: the choice of the move played among the threads' last
-// iterations, a failed start of threads, a range shared among the threads
-// done whole and once, and a fresh table mapped by them being zero.
+// The threads module: starting and ending helpers, the choice of the move
+// played among the threads' last iterations, a failed start of threads, a
+// range shared among the threads done whole and once, a fresh table mapped by
+// them being zero, and a search by several threads.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,7 +15,10 @@
 #include <unistd.h>
 #endif
 
+#include "board.h"
+#include "movegen.h"
 #include "platform.h"
+#include "support.h"
 #include "threads.h"
 #include "tt.h"
 
@@ -37,6 +41,18 @@ protected:
         ASSERT_TRUE(threads_set(1));
     }
 };
+
+TEST_F(ThreadsTest, StartAndEndHelpers)
+{
+    for (const int count : {1, 4, 2, 2, 7, 1}) {
+        ASSERT_TRUE(threads_set(count)) << count;
+        EXPECT_EQ(threads_count(), count);
+    }
+    ASSERT_TRUE(threads_set(0));
+    EXPECT_EQ(threads_count(), 1) << "fewer than one is one";
+    threads_free();
+    EXPECT_EQ(threads_count(), 1);
+}
 
 move quiet(int fsq, int tsq)
 {
@@ -142,6 +158,30 @@ TEST_F(ThreadsTest, GrownTableMappedByTheThreadsIsZero)
         zero += bytes[i] == 0;
     EXPECT_EQ(kept_intact, kept_bytes);
     EXPECT_EQ(zero, all - kept_bytes);
+}
+
+// Several threads answer with a legal move of the position, count every
+// thread's nodes, and a request for more threads than were started uses those
+// there are.
+TEST_F(ThreadsTest, SearchByHelpers)
+{
+    init_tables();
+    ASSERT_TRUE(tt_alloc(16ull << 20));
+    ASSERT_TRUE(threads_set(3));
+    static Board board;
+    for (const int threads : {1, 3, 8}) {
+        load_fen(&board, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+        tt_clear();
+        ::testing::internal::CaptureStdout();
+        const SearchResult r = threads_search(&board, SearchLimits{0, 0, 6, 1, 0}, nullptr, threads);
+        ::testing::internal::GetCapturedStdout();
+        bool legal = false;
+        for (move l : legal_moves(&board))
+            legal = legal || move_equal(l, r.best);
+        EXPECT_TRUE(legal) << threads << " threads";
+        EXPECT_GT(r.nodes, 0u);
+        EXPECT_EQ(board.st - board.game_stack, 0) << "the root is as it was";
+    }
 }
 
 }  // namespace
