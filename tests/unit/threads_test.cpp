@@ -179,7 +179,9 @@ TEST_F(ThreadsTest, SearchByHelpers)
         for (move l : legal_moves(&board))
             legal = legal || move_equal(l, r.best);
         EXPECT_TRUE(legal) << threads << " threads";
-        EXPECT_GT(r.nodes, 0u);
+        // Any count above none: with helpers it varies from run to run.
+        const std::uint64_t counted = r.nodes;
+        EXPECT_GT(counted, 0u);
         EXPECT_EQ(board.st - board.game_stack, 0) << "the root is as it was";
     }
 }
