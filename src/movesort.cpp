@@ -86,7 +86,10 @@ void msl_init(Board* B, MoveSortList* msl, int mode, const SearchInfo* si, const
     }
 }
 
-move msl_next(const Board* B, MoveSortList* msl)
+// Called once per move searched: inlined into the two searches even where the
+// compiler's budget for the whole program would have it stay a call (+0.5 %
+// of bench's instructions).
+INLINE_ACROSS_MODULES move msl_next(const Board* B, MoveSortList* msl)
 {
     std::uint64_t* entry = msl->entry;
     const int idx = msl->idx, count = msl->count;

@@ -85,6 +85,14 @@ inline bool processor_counts_bits() { return false; }
 
 // Code that is compiled into each copy rather than called from it.
 #define ALWAYS_INLINE __attribute__((always_inline)) inline
+// A function of one module to be compiled into its callers in others, where
+// the whole program is optimised at once (Clang's link-time optimisation,
+// which the release programs use); elsewhere an ordinary function.
+#if defined(__clang__)
+#define INLINE_ACROSS_MODULES __attribute__((always_inline))
+#else
+#define INLINE_ACROSS_MODULES
+#endif
 
 // `counting` where the processor has the counting instruction, else `baseline`.
 template <typename Fn>

@@ -22,7 +22,7 @@ bool reads_true(const char* v) { return !std::strcmp(v, "true") || !std::strcmp(
 
 bool resize_table(const char*, int mib)
 {
-    // The size in force passed the same range check, or is the default.
+    // The old table stays in use when the new one cannot be had.
     if (tt_alloc(std::uint64_t(mib) << 20, threads_map_pages))
         return true;
     std::printf("setoption(): cannot allocate %d MiB for \"%s\", keeping %s MiB\n", mib, option(OptionId::Hash).name,
@@ -57,8 +57,8 @@ const char* truth_word(const char* value)
     return nullptr;
 }
 
-// Stores a copy of `value`, the one the option had released; false, with
-// nothing changed, when the memory cannot be had.
+// Replaces the option's value with a copy of `value`; false, with the value
+// as it was, when the memory for the copy cannot be had.
 bool store(OptionId id, const char* value)
 {
     assert(value);

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The threads module: starting and ending helpers, the choice of the move
-// played among the threads' last iterations, a failed start of threads, a
-// range shared among the threads done whole and once, a fresh table mapped by
-// them being zero, and a search by several threads.
+// The search's threads: starting and ending helpers (and a start that fails
+// part way), the choice of the move played among the threads' last
+// iterations, a job over a range in shares, a fresh table mapped by them
+// being zero, and a search by several threads.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -33,12 +34,18 @@ void count_once(void* p, std::size_t bytes)
         ++b[i];
 }
 
+void zero_range(void* p, std::size_t bytes)
+{
+    std::memset(p, 0, bytes);
+}
+
 class ThreadsTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { init_tables(); }
     void TearDown() override
     {
         tt_free();
-        ASSERT_TRUE(threads_set(1));
+        threads_free();
     }
 };
 
@@ -160,12 +167,32 @@ TEST_F(ThreadsTest, GrownTableMappedByTheThreadsIsZero)
     EXPECT_EQ(zero, all - kept_bytes);
 }
 
+// Every byte of the range is zeroed, whatever its length beside the 2 MiB
+// shares, and nothing beyond it.
+TEST_F(ThreadsTest, ZeroARangeInShares)
+{
+    constexpr std::size_t Guard = 64;
+    const std::size_t sizes[] = {0, 1, 4096 + 7, LargePageBytes - 1, LargePageBytes * 3 + 5, LargePageBytes * 8};
+    for (const int count : {1, 3, 4}) {
+        ASSERT_TRUE(threads_set(count));
+        for (const std::size_t size : sizes) {
+            std::vector<unsigned char> buffer(size + 2 * Guard, 0xab);
+            threads_share(buffer.data() + Guard, size, zero_range);
+            std::size_t wrong = 0;
+            for (std::size_t i = 0; i < buffer.size(); ++i) {
+                const bool inside = i >= Guard && i < Guard + size;
+                wrong += buffer[i] != (inside ? 0 : 0xab);
+            }
+            EXPECT_EQ(wrong, 0u) << size << " bytes by " << count << " threads";
+        }
+    }
+}
+
 // Several threads answer with a legal move of the position, count every
 // thread's nodes, and a request for more threads than were started uses those
 // there are.
 TEST_F(ThreadsTest, SearchByHelpers)
 {
-    init_tables();
     ASSERT_TRUE(tt_alloc(16ull << 20));
     ASSERT_TRUE(threads_set(3));
     static Board board;
@@ -173,14 +200,14 @@ TEST_F(ThreadsTest, SearchByHelpers)
         load_fen(&board, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
         tt_clear();
         ::testing::internal::CaptureStdout();
-        const SearchResult r = threads_search(&board, SearchLimits{0, 0, 6, 1, 0}, nullptr, threads);
+        const SearchResult found = threads_search(&board, SearchLimits{0, 0, 6, 1, 0}, nullptr, threads);
         ::testing::internal::GetCapturedStdout();
         bool legal = false;
         for (move l : legal_moves(&board))
-            legal = legal || move_equal(l, r.best);
+            legal = legal || move_equal(l, found.best);
         EXPECT_TRUE(legal) << threads << " threads";
         // Any count above none: with helpers it varies from run to run.
-        const std::uint64_t counted = r.nodes;
+        const std::uint64_t counted = found.nodes;
         EXPECT_GT(counted, 0u);
         EXPECT_EQ(board.st - board.game_stack, 0) << "the root is as it was";
     }
