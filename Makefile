@@ -2,6 +2,9 @@
 # Pellark: build and test entry points.  The work is done by the scripts in
 # scripts/; CMake build directories live under build/cmake-*.
 #
+#   make EXE=<path> [CXX=<clang++>]
+#                     the optimised native program alone, copied to <path>
+#                     (how OpenBench builds an engine: docs/openbench.md)
 #   make              every program of the table of targets (CMakePresets.json;
 #                     `python3 scripts/targets.py list` names them): build/pellark,
 #                     build/pellark-checked, the ARM, Windows and WebAssembly ones
@@ -15,6 +18,9 @@
 #   make dist         the release archives of the committed tree in dist/, with
 #                     the manifest dist/SHA256SUMS, the bench totals dist/BENCH
 #                     and dist/RELEASE-NOTES.md (scripts/dist.sh)
+#   make deb          the Debian packages of the x86-64, 64-bit ARM and ARMv6
+#                     programs in build/deb/ (scripts/deb.sh): pellark_VERSION-1_
+#                     {amd64,arm64,armhf}.deb; `make dist` puts them in dist/
 #   make qualify      the release qualification of the archives in dist/: soak
 #                     games against other engines and itself, and a fuzz
 #                     campaign; the reports go into the release notes
@@ -28,8 +34,14 @@ TARGETS := $(shell python3 scripts/targets.py list --kind target 2>/dev/null)
 
 .PHONY: all $(TARGETS) licence run bench perft-bench bench-compare test deps unit selftest e2e perft-deep check-bench sanitize tsan fuzz-replay fuzz selfplay selfplay-long clean
 
+# OpenBench builds an engine with `make EXE=<path> [CXX=<compiler>]`: then
+# only the optimised native program, copied to EXE (docs/openbench.md).
 all:
+ifneq ($(EXE),)
+	@scripts/build.sh --exe "$(abspath $(EXE))" $(if $(filter command line,$(origin CXX)),--cxx "$(CXX)")
+else
 	@scripts/build.sh
+endif
 
 $(TARGETS):
 	@scripts/build.sh $@
@@ -135,9 +147,13 @@ test:
 	@scripts/install-deps.sh
 	@scripts/test.sh
 
-.PHONY: dist qualify repro
+.PHONY: dist qualify repro deb
 dist:
 	@scripts/dist.sh
+
+deb:
+	@scripts/build.sh $$(scripts/deb.sh targets)
+	@scripts/deb.sh
 
 qualify:
 	@scripts/qualify.sh $(QUALIFY)

@@ -8,6 +8,7 @@
 #   perft     the perft conversations, and the deep reference counts (release)
 #   selfplay  games against itself with real clocks (run alone: they keep time)
 #   repro     the release archives built twice, byte for byte
+#   deb       the Debian packages, checked by lintian, run and installed
 #   sanitize  AddressSanitizer/UBSan and ThreadSanitizer builds
 #   fuzz      every input of the fuzz corpora
 #   browser   the WebAssembly engine and the page in headless Chromium
@@ -97,10 +98,14 @@ function(pellark_program_tests)
     pellark_test(e2e.${name}.threads e2e ${threads}
         ${python} tests/e2e/search_check.py --name ${name}-threads --eol ${eol} --threads ${threads} --timeout 300 -- ${run})
     pellark_test(bench.${name} bench 1 scripts/check-bench.sh --eol ${eol} --name ${name} ${run})
+    if(NOT CMAKE_CROSSCOMPILING)
+        # The node count and rate as OpenBench reads them from both streams.
+        pellark_test(bench.${name}.openbench bench 1 ${python} tests/e2e/openbench_check.py -- ${run})
+    endif()
     if(PELLARK_RELAY)
         # Plain wine, without the relay: the input is a Unix pipe.
         pellark_test(e2e.${name}.wine-pipe e2e 1
-            ${python} tests/e2e/driver.py --name ${name}-pipe --eol crlf
+            ${python} tests/e2e/driver.py --name ${name}-pipe --eol crlf ${maxima}
             tests/e2e/cases/search-input.txt tests/e2e/cases/go.txt tests/e2e/cases/hostile.txt
             -- ${CMAKE_CROSSCOMPILING_EMULATOR} "$<TARGET_FILE:pellark>")
     endif()
@@ -186,6 +191,10 @@ if(PELLARK_SUITE_TESTS)
     pellark_test(unit.golden-list-checker unit 1 ${python} tests/e2e/selftest/check_golden_list_test.py)
     # README's list of the files that pin node counts names exactly those.
     pellark_test(lint.golden-list lint 1 ${python} scripts/check_golden_list.py)
+    # The Debian packages of the programs built here: lintian, each program
+    # unpacked and run, the amd64 one installed and removed by dpkg.
+    pellark_test(deb.packages deb 2 scripts/deb.sh check)
+    set_tests_properties(deb.packages PROPERTIES COST 600 SKIP_RETURN_CODE 77)
     pellark_test(repro repro 4 scripts/dist.sh check-repro)
     # The longest test first, so that the rest runs beside it.
     set_tests_properties(repro PROPERTIES COST 1000 ENVIRONMENT "PELLARK_JOBS=4")

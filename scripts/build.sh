@@ -5,6 +5,10 @@
 # target: build/cmake-NAME, rebuilt incrementally.
 #
 #   scripts/build.sh [--unit] [NAME...]     (default: every target)
+#   scripts/build.sh --exe PATH [--cxx CLANG++]
+#                     the optimised native program alone (the release
+#                     target), copied to PATH: what `make EXE=PATH [CXX=...]`
+#                     does for OpenBench (docs/openbench.md)
 #
 # What a build makes, where its programs go and what it needs come from the
 # table of targets, CMakePresets.json (scripts/targets.py).  The checked
@@ -17,13 +21,32 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/targets.sh
 
-[ "${1:-}" != --unit ] || shift
+exe= cxx=
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --unit) shift ;;
+        --exe) exe=$2; shift 2 ;;
+        --cxx) cxx=$2; shift 2 ;;
+        *) break ;;
+    esac
+done
+if [ -n "$exe" ]; then
+    set -- release
+fi
 [ $# -gt 0 ] || set -- $PELLARK_TARGETS
 
 jobs=${PELLARK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Run from make, the inner makes would otherwise announce every directory.
 unset MAKEFLAGS MFLAGS MAKELEVEL
 read -r -a extra <<<"${PELLARK_CMAKE_ARGS:-}"
+if [ -n "$cxx" ]; then
+    # The profile-guided, link-time build is clang's (its profile format, lld):
+    # another clang may stand in, another compiler may not.
+    case "$(basename "$cxx")" in
+        *clang++*) extra+=("-DCMAKE_CXX_COMPILER=$cxx") ;;
+        *) echo "build.sh: the optimised program is built by clang (profile-guided, with lld); CXX=$cxx is not a clang++" >&2; exit 2 ;;
+    esac
+fi
 
 # The release program is built twice: an instrumented copy (the preset
 # release-train) runs the training (scripts/pgo-train.sh), then the real one
@@ -88,4 +111,9 @@ for t in "$@"; do
         cp -f "build/cmake-$t/${pair%%=*}" "${pair#*=}"
     done
 done
+if [ -n "$exe" ] && [ "$status" -eq 0 ]; then
+    mkdir -p "$(dirname "$exe")"
+    cp -f "$(target_binary release)" "$exe"
+    echo "build.sh: $exe"
+fi
 exit $status

@@ -16,6 +16,6 @@ while IFS= read -r -d '' f; do
         echo "check-licence: $f has no \"$tag\" line"
         missing=$((missing + 1))
     fi
-done < <(git ls-files -z --cached --others --exclude-standard 2>/dev/null)
+done < <(python3 scripts/source_files.py --worktree -z)
 [ "$missing" -eq 0 ] || exit 1
 echo "check-licence: every source file names its licence"

@@ -8,8 +8,11 @@
 #                                    and dist/RELEASE-NOTES.md
 #   scripts/dist.sh check-repro [NAME...]
 #                                    packs the working tree's sources twice, in
-#                                    two directories, and compares the archives
-#                                    byte for byte (default: arm armv6 win64)
+#                                    two directories (the second one the first's
+#                                    source archive unpacked, outside git), and
+#                                    compares the archives byte for byte
+#                                    (default: arm armv6 win64)
+#   scripts/dist.sh source [OUTDIR]  the source archive alone (default dist/)
 #   scripts/dist.sh notes            rewrites dist/RELEASE-NOTES.md from the
 #                                    manifest and the qualification reports in
 #                                    dist/qualify/ (scripts/qualify.sh)
@@ -23,7 +26,7 @@
 #   arm64    pellark-VERSION-linux-arm64.tar.gz   pellark
 #   win32    pellark-VERSION-windows-x86.zip      pellark.exe
 #   win64    pellark-VERSION-windows-x86-64.zip   pellark.exe
-#            pellark-VERSION-src.tar.gz           the committed tree (git archive)
+#            pellark-VERSION-src.tar.gz           the committed tree and its stamp
 #
 # VERSION is the release number in the file VERSION (3.0.8, say).  The sources
 # are copied to build/dist/tree and built there
@@ -34,13 +37,16 @@
 # printed.
 #
 # Reproducible: every time in the archives is the commit's time
-# (SOURCE_DATE_EPOCH, from git), entries are sorted, owners are 0 with no
+# (SOURCE_DATE_EPOCH, from git, or outside git from the file SOURCE-STAMP that
+# the source archive carries), entries are sorted, owners are 0 with no
 # names (scripts/pack.py); the programs carry no build path and no link time
 # stamp (CMakeLists.txt).  Building twice from the same commit in two
-# directories gives the same bytes, which check-repro verifies.
+# directories, or from the unpacked source archive, gives the same bytes,
+# which check-repro verifies.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/targets.sh
+. scripts/source-stamp.sh
 
 # The released programs: the table's targets that name a platform; the
 # module that the browser page's archive carries.
@@ -61,34 +67,26 @@ archive_of() {  # archive_of TARGET VERSION
     echo "pellark-$2-$(target_platform "$1").${PELLARK_T_ARCHIVE_EXT[$1]}"
 }
 
-# The commit's time, or SOURCE_DATE_EPOCH when set; outside a git clone with
-# neither, the oldest time a zip entry holds.
-source_epoch() {
-    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
-        echo "$SOURCE_DATE_EPOCH"
-    elif git rev-parse --verify -q HEAD >/dev/null 2>&1; then
-        git log -1 --format=%ct HEAD
-    else
-        echo 315532800
-    fi
-}
-
-# stage MODE DIR: a fresh copy of the sources in DIR.  MODE head: the
-# committed tree; worktree: the files as they are now (tracked and new ones,
-# as git sees them; outside a git clone, the directories the build needs).
+# stage MODE DIR: a fresh copy of the sources in DIR, with its stamp.  MODE
+# head: the committed tree; worktree: the files as they are now (tracked and
+# new ones, as git sees them).  Outside a git clone both are the tree's files
+# (scripts/source_files.py).
 stage() {
     local mode=$1 dir=$2
     rm -rf "$dir"
     mkdir -p "$dir"
-    if ! git rev-parse --verify -q HEAD >/dev/null 2>&1; then
-        cp -a CMakeLists.txt VERSION LICENSE cmake src scripts tests release "$dir"/
+    if ! in_git_clone; then
+        python3 scripts/source_files.py -z | tar --null -T - -cf - | tar -xf - -C "$dir"
     elif [ "$mode" = head ]; then
         git archive --format=tar HEAD | tar -xf - -C "$dir"
     else
-        git ls-files -z --cached --others --exclude-standard |
-            while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-            tar --null -T - -cf - | tar -xf - -C "$dir"
+        python3 scripts/source_files.py --worktree -z | tar --null -T - -cf - | tar -xf - -C "$dir"
     fi
+    {
+        echo "# The commit of this source and its time, for \`make dist\` outside git (scripts/dist.sh)."
+        echo "commit=$(source_commit)"
+        echo "SOURCE_DATE_EPOCH=$(source_epoch)"
+    } >"$dir/$stamp"
 }
 
 # build_tree DIR NAME...: the targets' programs in DIR/build, from scratch.
@@ -104,13 +102,14 @@ build_tree() {
     (
         cd "$dir"
         export CI=true PELLARK_JOBS=$jobs
+        mkdir -p build
         if [ ${#others[@]} -gt 0 ]; then
-            scripts/build.sh "${others[@]}" >build.log 2>&1 || { cat build.log >&2; exit 1; }
+            scripts/build.sh "${others[@]}" >build/build.log 2>&1 || { cat build/build.log >&2; exit 1; }
         fi
         for t in "$@"; do
             [ "$t" = release ] || continue
-            PELLARK_CMAKE_ARGS=-DCMAKE_EXE_LINKER_FLAGS=-static scripts/build.sh release >>build.log 2>&1 ||
-                { cat build.log >&2; exit 1; }
+            PELLARK_CMAKE_ARGS=-DCMAKE_EXE_LINKER_FLAGS=-static scripts/build.sh release >>build/build.log 2>&1 ||
+                { cat build/build.log >&2; exit 1; }
         done
     )
 }
@@ -197,17 +196,33 @@ align_table() {
         { print }'
 }
 
-# write_source_archive VERSION OUTDIR: the committed tree as
-# pellark-VERSION-src.tar.gz; git writes every entry with the commit's time
-# and compresses with gzip -n, so the same commit gives the same bytes.
+# write_source_archive TREE VERSION EPOCH OUTDIR: the staged tree's sources
+# (its stamp among them) as pellark-VERSION-src.tar.gz, written by
+# scripts/pack.py as the other archives are, from the tree's own list of files
+# (scripts/source_files.py), which is the same with or without git.
 write_source_archive() {
-    git archive --format=tar.gz --prefix="pellark-$1/" -o "$2/$(source_archive_of "$1")" HEAD
+    local tree=$1 version=$2 epoch=$3 outdir=$4 f files=()
+    while IFS= read -r -d '' f; do
+        files+=("$tree/$f=$f")
+    done < <(python3 scripts/source_files.py --root "$tree" -z)
+    python3 scripts/pack.py "$outdir/$(source_archive_of "$version")" "pellark-$version" "$epoch" "${files[@]}"
+}
+
+# make_source OUTDIR: the source archive alone, from a fresh staging.
+make_source() {
+    local tree=build/dist/source epoch version
+    epoch=$(source_epoch)
+    stage head "$tree"
+    version=$(version_of "$tree")
+    [ -n "$version" ] || { echo "dist: no release number in VERSION" >&2; return 1; }
+    mkdir -p "$1"
+    write_source_archive "$tree" "$version" "$epoch" "$1"
 }
 
 # write_sums: the manifest over the archives and the qualification files.
 write_sums() {
     (cd dist && {
-        ls -- *.tar.gz *.zip 2>/dev/null
+        ls -- *.tar.gz *.zip *.deb 2>/dev/null
         if [ -d qualify ]; then find qualify -type f | LC_ALL=C sort; fi
     } | while IFS= read -r f; do sha256sum -- "$f"; done >SHA256SUMS)
 }
@@ -248,17 +263,32 @@ check_repro() {
     # would also move everything after it; the second holds a space, which
     # every build script must keep inside one argument.
     local dirs=("$base/one" "$base/second copy")
-    local d
+    local one=${dirs[0]} two=${dirs[1]} d
+    rm -rf "$one" "$two"
+    stage worktree "$one/tree"
+    mkdir -p "$one/out" "$two/tree" "$two/out"
+    local version
+    version=$(version_of "$one/tree")
+    [ -n "$version" ] || { echo "dist check-repro: no release number in VERSION" >&2; return 1; }
+    # The second copy is the first one's source archive, unpacked where git
+    # does not reach it: its own scripts write the source archive again, and
+    # build its programs, as a packager would.
+    local src status=0
+    src=$(source_archive_of "$version")
+    write_source_archive "$one/tree" "$version" "$epoch" "$one/out"
+    tar -xzf "$one/out/$src" -C "$two/tree" --strip-components=1
+    (cd "$two/tree" && scripts/dist.sh source "$(cd ../out && pwd -P)") || return 1
+    if cmp -s "$one/out/$src" "$two/out/$src"; then
+        echo "dist check-repro: PASS $src ($(size_of "$one/out/$src") bytes, the same again from the unpacked archive)"
+    else
+        echo "dist check-repro: FAIL $src written again from the unpacked archive differs:"
+        cmp "$one/out/$src" "$two/out/$src" || true
+        status=1
+    fi
     for d in "${dirs[@]}"; do
-        stage worktree "$d/tree"
         echo "== dist check-repro: building $* in $d/tree"
         build_tree "$d/tree" "$@"
-        mkdir -p "$d/out"
     done
-    local version
-    version=$(version_of "${dirs[0]}/tree")
-    [ -n "$version" ] || { echo "dist check-repro: no release number in VERSION" >&2; return 1; }
-    local status=0
     for t in "$@"; do
         for d in "${dirs[@]}"; do
             pack "$d/tree" "$t" "$version" "$epoch" "$d/out"
@@ -281,20 +311,24 @@ check_repro() {
 # --- the release.
 make_dist() {
     [ -f "$expected" ] || { echo "dist: $expected missing: no release without the bench signature" >&2; return 1; }
-    local epoch tree=build/dist/tree out=dist commit=unknown
+    local epoch tree=build/dist/tree out=dist commit
     epoch=$(source_epoch)
-    if git rev-parse --verify -q HEAD >/dev/null 2>&1; then
-        commit=$(git rev-parse HEAD)
+    commit=$(source_commit)
+    if in_git_clone; then
         if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
             echo "dist: the working tree has uncommitted changes; the archives hold commit $commit as committed" >&2
         fi
     fi
     stage head "$tree"
-    echo "== dist: building $DIST_TARGETS $WEB_TARGETS in $tree"
-    build_tree "$tree" $DIST_TARGETS $WEB_TARGETS
     local version
     version=$(version_of "$tree")
     [ -n "$version" ] || { echo "dist: no release number in VERSION" >&2; return 1; }
+    # The source archive before the build adds to the tree.
+    rm -rf "$out"
+    mkdir -p "$out"
+    write_source_archive "$tree" "$version" "$epoch" "$out"
+    echo "== dist: building $DIST_TARGETS $WEB_TARGETS in $tree"
+    build_tree "$tree" $DIST_TARGETS $WEB_TARGETS
 
     echo "== dist: the bench signature of each program on its own target"
     local nodes
@@ -303,8 +337,6 @@ make_dist() {
         echo "dist: a program does not print the bench signature: no release" >&2
         return 1
     }
-    rm -rf "$out"
-    mkdir -p "$out"
     local t printed
     {
         echo "# Pellark $version, commit $commit, source time $(date -u -d "@$epoch" +%Y-%m-%dT%H:%M:%SZ)"
@@ -327,15 +359,28 @@ make_dist() {
             "$(sha256sum "$tree/$program" | cut -d' ' -f1) $(runner_of "$t") nodes=$printed" >>"$out/BENCH"
         echo "dist: $a ($(size_of "$out/$a") bytes), bench nodes = $printed on $(runner_of "$t")"
     done
+    # The module of the page's archive printed its total too (under Node.js).
+    for t in $WEB_TARGETS; do
+        printed=$(tr -d '\r' <"$tree/build/bench/$t.txt.raw" | sed -n 's/^nodes = \([0-9]*\).*/\1/p')
+        if [ "$printed" != "$nodes" ]; then
+            echo "dist: $t printed nodes = ${printed:-nothing}, not $nodes: no release" >&2
+            return 1
+        fi
+        echo "$(web_archive_of "$version") pellark-$version-web/pellark.wasm" \
+            "$(sha256sum "$tree/$(target_binary "$t")" | cut -d' ' -f1) $(runner_of "$t") nodes=$printed" >>"$out/BENCH"
+    done
+    # The Debian packages of the same programs, beside the archives.
+    local abs_out
+    abs_out=$(cd "$out" && pwd -P)
+    (cd "$tree" && SOURCE_DATE_EPOCH=$epoch scripts/deb.sh --out "$abs_out") | sed 's/^deb: /dist: /'
     for t in $WEB_TARGETS; do
         pack_web "$tree" "$t" "$version" "$epoch" "$out"
         echo "dist: $(web_archive_of "$version") ($(size_of "$out/$(web_archive_of "$version")") bytes), the page with $(target_binary "$t")"
     done
-    write_source_archive "$version" "$out"
     echo "dist: $(source_archive_of "$version") ($(size_of "$out/$(source_archive_of "$version")") bytes), the source"
     write_sums
     write_notes
-    echo "dist: $(ls "$out" | grep -c -e '\.tar\.gz$' -e '\.zip$') archives in $out/, with SHA256SUMS, BENCH and RELEASE-NOTES.md"
+    echo "dist: $(ls "$out" | grep -c -e '\.tar\.gz$' -e '\.zip$') archives and $(ls "$out" | grep -c '\.deb$') Debian packages in $out/, with SHA256SUMS, BENCH and RELEASE-NOTES.md"
 }
 
 # --- the release notes: the manifest, the bench totals, how the archives were
@@ -403,7 +448,8 @@ write_notes() {
 case "${1:-}" in
     "") make_dist ;;
     check-repro) shift; check_repro "$@" ;;
+    source) make_source "${2:-dist}" ;;
     notes) write_notes ;;
     sums) write_sums ;;
-    *) echo "usage: scripts/dist.sh [check-repro [NAME...] | notes | sums]" >&2; exit 2 ;;
+    *) echo "usage: scripts/dist.sh [check-repro [NAME...] | source [OUTDIR] | notes | sums]" >&2; exit 2 ;;
 esac

@@ -33,6 +33,7 @@ npm                     npm
 wasi-libc               /usr/lib/wasm32-wasi/libc.a
 libc++-dev-wasm32       /usr/lib/wasm32-wasi/libc++.a
 chromium                chromium
+lintian                 lintian
 "
 i386_package=wine32:i386
 i386_probe=/usr/lib/wine/wine

@@ -67,6 +67,7 @@ case "${1:-}" in
 esac
 cd "$(dirname "$0")/.."
 . scripts/targets.sh
+. scripts/source-stamp.sh
 
 cores=$(nproc 2>/dev/null || echo 2)
 release_parts="soak fuzz calibrate"
@@ -103,7 +104,7 @@ on_interrupt() {
 trap on_interrupt INT TERM
 
 # --- the archives of this commit.
-commit=$(git rev-parse HEAD 2>/dev/null || echo unknown)
+commit=$(source_commit)
 if [ ! -f dist/BENCH ] || ! grep -q "commit $commit," dist/BENCH; then
     echo "== qualify: no archives of commit $commit in dist/: making them"
     scripts/dist.sh

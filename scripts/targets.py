@@ -40,9 +40,29 @@ FIELDS = {
     "archive_ext": "tar.gz or zip",
     "family": "win or linux: which lines of the release README are its own",
     "web": "yes when the browser page's archive carries the program",
+    "deb": "the Debian architecture whose package carries the program (empty: none)",
     "build_targets": "the CMake targets a build makes (empty: the default ones)",
     "display": "a line that describes the build",
 }
+
+
+def runner_word(emulator):
+    """The emulator as one word: its command, then its options in brackets
+    ("qemu-arm(cpu=arm1176)"); a script it runs (web/pellark-node.mjs) is
+    left out, a native program is "native"."""
+    words = [w for w in emulator if "/" not in w]
+    if not words:
+        return "native"
+    options, i = [], 1
+    while i < len(words):
+        name = words[i].lstrip("-")
+        if i + 1 < len(words) and not words[i + 1].startswith("-"):
+            options.append(f"{name}={words[i + 1]}")
+            i += 2
+        else:
+            options.append(name)
+            i += 1
+    return words[0] + (f"({','.join(options)})" if options else "")
 
 
 def load(path=PRESETS):
@@ -85,13 +105,14 @@ def load(path=PRESETS):
             "trained": "yes" if v.get("trained") else "no",
             "emulator": " ".join(emulator),
             "command": " ".join(command),
-            "runner": "-".join(w.lstrip("-") for w in emulator if "/" not in w) or "native",
+            "runner": runner_word(emulator),
             "eol": v.get("eol", "lf"),
             "platform": platform,
             "platform_text": v.get("platformText", ""),
             "archive_ext": "zip" if v.get("eol") == "crlf" else "tar.gz",
             "family": "win" if v.get("eol") == "crlf" else "linux",
             "web": "yes" if v.get("web") else "no",
+            "deb": v.get("deb", ""),
             "build_targets": " ".join(builds.get(name, {}).get("targets", [])),
             "display": p.get("displayName", ""),
             "toolchain": toolchain or "",

@@ -15,15 +15,20 @@ constexpr std::size_t TTSlotBytes = 24;
 constexpr std::size_t TTSlotBytes = 16;
 #endif
 
-// The most search threads and the largest "Hash" in MiB.  A WebAssembly module
-// has one thread, and a linear memory of 4 GiB at most, in which the allocator
-// can hand out no block of 2 GiB: the table, a power of two, stays at 1 GiB.
+// The most search threads and the largest "Hash" in MiB: the largest table
+// the platform can hand out, the table being a power of two of slots.  A
+// WebAssembly module has one thread, and a linear memory of 4 GiB at most, in
+// which the allocator can hand out no block of 2 GiB: the table stays at
+// 1 GiB.  A 32-bit program's 2 to 4 GiB of address space (3 GiB on ARM Linux,
+// 4 GiB for a large-address-aware Windows program on 64-bit Windows) holds
+// one block of 1 GiB (1.5 GiB of Windows' wider slots) beside the old table
+// while it is resized, never a 2 GiB (3 GiB) one beside it.
 #if defined(__wasi__)
 constexpr int PlatformMaxThreads = 1;
 constexpr int PlatformMaxHashMiB = 2047;
 #else
 constexpr int PlatformMaxThreads = 256;
-constexpr int PlatformMaxHashMiB = 8192;
+constexpr int PlatformMaxHashMiB = sizeof(void*) >= 8 ? 8192 : 2047;
 #endif
 
 // 64-bit integer arithmetic takes one instruction: on 64-bit processors, and

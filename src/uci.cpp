@@ -213,7 +213,14 @@ int uci_main(int argc, char** argv)
     if (argc == 2 && !std::strcmp(argv[1], "bench")) {
         const std::uint64_t start = process_clock();
         const std::uint64_t total = bench(poll_input);
-        std::printf("nodes = %" PRIu64 "\ttime = %f\n", total, double(process_elapsed_seconds(start)));
+        const double seconds = double(process_elapsed_seconds(start));
+        std::printf("nodes = %" PRIu64 "\ttime = %f\n", total, seconds);
+        // The total and the speed once more, on standard error, for the tools
+        // that read both streams as words (OpenBench: "nodes searched" and
+        // "nodes second" once punctuation is blanked); standard output stays
+        // the signature it always was.
+        const double rate = seconds > 0 ? double(total) / seconds : 0;
+        std::fprintf(stderr, "Nodes searched: %" PRIu64 ", nodes/second: %" PRIu64 "\n", total, std::uint64_t(rate));
     } else
         std::printf("\n%s by %s\n", EngineName, EngineAuthor);
     std::printf("A UCI chess engine: type \"uci\" for its options, \"quit\" to leave.\n\n");
