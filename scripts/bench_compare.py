@@ -32,7 +32,7 @@ import threading
 import time
 
 from export_commit import ExportError, export_commit
-from targets import target_fact
+import targets
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DRIVER = os.path.join(ROOT, "tests/e2e/driver.py")
@@ -77,15 +77,15 @@ def build(target, tree):
 
 def prepare(args):
     """Builds both programs; returns (reference Side, work Side)."""
-    if target_fact("target_binary", args.target) is None:
+    if targets.fact(args.target, "program") is None:
         sys.exit(2)
-    missing = target_fact("run_missing", args.target)
+    missing = targets.run_missing(targets.load()[args.target])
     if missing:
         sys.exit(f"bench-compare: cannot run {args.target}: {missing}")
     if args.target not in ("release", "checked") or shutil.which("valgrind") is None:
         args.instr = False
     build(args.target, ROOT)
-    command = target_fact("target_command", args.target).split()
+    command = targets.fact(args.target, "command").split()
     work = Side("work", "work tree", command, ROOT, "perft 6")
 
     if args.ref == "stockfish":
@@ -102,7 +102,7 @@ def prepare(args):
     except ExportError as e:
         sys.exit(f"bench-compare: {e}")
     ref_dir = os.path.join(ROOT, ref_dir)
-    if not os.access(os.path.join(ref_dir, target_fact("target_binary", args.target)), os.X_OK):
+    if not os.access(os.path.join(ref_dir, targets.fact(args.target, "program")), os.X_OK):
         print(f"bench-compare: building {sha} ({args.target}) in {os.path.relpath(ref_dir, ROOT)}", flush=True)
         build(args.target, ref_dir)
     return Side("ref", sha, command, ref_dir, "perft 6"), work

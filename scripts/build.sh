@@ -33,7 +33,7 @@ done
 if [ -n "$exe" ]; then
     set -- release
 fi
-[ $# -gt 0 ] || set -- $PELLARK_TARGETS
+[ $# -gt 0 ] || set -- $(python3 scripts/targets.py list --kind target)
 
 jobs=${PELLARK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Run from make, the inner makes would otherwise announce every directory.
@@ -66,7 +66,7 @@ profile=$train_dir/pellark.profdata
 configure() {
     local dir=build/cmake-$1
     if [ -f "$dir/CMakeCache.txt" ]; then
-        if { [[ ${PELLARK_T_NEEDS[$1]} == *clang++* ]] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$dir/CMakeCache.txt"; } ||
+        if { [[ $(target_fact "$1" needs) == *clang++* ]] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$dir/CMakeCache.txt"; } ||
             ! grep -q "^PELLARK_TARGET:.*=$1\$" "$dir/CMakeCache.txt"; then
             rm -rf "$dir"
         fi
@@ -99,14 +99,14 @@ for t in "$@"; do
         continue
     fi
     echo "== $t: $(target_binary "$t")"
-    if [ "${PELLARK_T_TRAINED[$t]}" = yes ] && [ "$trained" = no ]; then
+    if [ "$(target_fact "$t" trained)" = yes ] && [ "$trained" = no ]; then
         train_profile
         trained=yes
     fi
     configure "$t"
     cmake --build --preset "$t" --parallel "$jobs"
     # The programs go to their places under build/ (the table's "outputs").
-    for pair in ${PELLARK_T_OUTPUTS[$t]}; do
+    for pair in $(target_fact "$t" outputs); do
         mkdir -p "$(dirname "${pair#*=}")"
         cp -f "build/cmake-$t/${pair%%=*}" "${pair#*=}"
     done

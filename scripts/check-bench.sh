@@ -81,7 +81,7 @@ case "${1:-}" in
     shift
     require_expected
     readme_signature || exit 1
-    [ $# -gt 0 ] || set -- $PELLARK_TARGETS
+    [ $# -gt 0 ] || set -- $(python3 scripts/targets.py list --kind target)
     warmed=no
     status=0
     pids=()

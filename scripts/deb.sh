@@ -37,9 +37,8 @@ expected=tests/e2e/bench-expected.txt
 
 target_of_arch() {  # target_of_arch ARCH: the target whose program the package carries
     local t
-    for t in $PELLARK_TARGETS; do
-        [ "${PELLARK_T_DEB[$t]}" != "$1" ] || { echo "$t"; return; }
-    done
+    t=$(python3 scripts/targets.py list --kind target --where "deb=$1")
+    [ -z "$t" ] || { echo "${t%% *}"; return; }
     echo "deb: no target of the table is packaged for $1" >&2
     return 2
 }
@@ -48,8 +47,8 @@ deb_name() { echo "pellark_$1-1_$2.deb"; }  # deb_name VERSION ARCH
 
 all_archs() {
     local t archs=
-    for t in $PELLARK_TARGETS; do
-        [ -z "${PELLARK_T_DEB[$t]}" ] || archs+="${archs:+ }${PELLARK_T_DEB[$t]}"
+    for t in $(python3 scripts/targets.py list --kind target --where deb); do
+        archs+="${archs:+ }$(target_fact "$t" deb)"
     done
     echo "$archs"
 }
@@ -140,7 +139,8 @@ check_deb() {
     local dir
     dir=$(mktemp -d "${TMPDIR:-/tmp}/pellark-deb-check.XXXXXX")
     dpkg-deb -x "$deb" "$dir/x"
-    local emulator=${PELLARK_T_EMULATOR[$t]} nodes want
+    local emulator nodes want
+    emulator=$(target_fact "$t" emulator)
     want=$(sed -n 's/^nodes = \([0-9]*\).*/\1/p' "$expected" | head -n 1)
     # shellcheck disable=SC2086
     nodes=$($emulator "$dir/x/usr/games/pellark" bench </dev/null 2>/dev/null | sed -n 's/^nodes = \([0-9]*\).*/\1/p')

@@ -50,21 +50,18 @@ cd "$(dirname "$0")/.."
 
 # The released programs: the table's targets that name a platform; the
 # module that the browser page's archive carries.
-DIST_TARGETS= WEB_TARGETS=
-for t in $PELLARK_TARGETS; do
-    [ -z "${PELLARK_T_PLATFORM[$t]}" ] || DIST_TARGETS+="${DIST_TARGETS:+ }$t"
-    [ "${PELLARK_T_WEB[$t]}" != yes ] || WEB_TARGETS+="${WEB_TARGETS:+ }$t"
-done
+DIST_TARGETS=$(python3 scripts/targets.py list --kind target --where platform)
+WEB_TARGETS=$(python3 scripts/targets.py list --kind target --where web=yes)
 expected=tests/e2e/bench-expected.txt
 jobs=${PELLARK_JOBS:-4}
 
 
 # The table's facts (CMakePresets.json): the platform in words, how the
 # program was run for its bench line, the archive's name.
-platform_text() { echo "${PELLARK_T_PLATFORM_TEXT[$1]}"; }
-runner_of() { echo "${PELLARK_T_RUNNER[$1]}"; }
+platform_text() { target_fact "$1" platform_text; }
+runner_of() { target_fact "$1" runner; }
 archive_of() {  # archive_of TARGET VERSION
-    echo "pellark-$2-$(target_platform "$1").${PELLARK_T_ARCHIVE_EXT[$1]}"
+    echo "pellark-$2-$(target_platform "$1").$(target_fact "$1" archive_ext)"
 }
 
 # stage MODE DIR: a fresh copy of the sources in DIR, with its stamp.  MODE
@@ -129,7 +126,8 @@ pack() {
     program=$dir/$(target_binary "$t")
     readme=$dir/build/dist-readme-$t.txt
     # Lines marked {win} or {linux} are for that family's README only.
-    local mine=${PELLARK_T_FAMILY[$t]} other=win run=./$(basename "$program")
+    local mine other=win run=./$(basename "$program")
+    mine=$(target_fact "$t" family)
     [ "$mine" = linux ] || { other=linux run=$(basename "$program"); }
     sed -e "/^{$other}/d" -e "s/^{$mine}//" \
         -e "s|@VERSION@|$version|g" -e "s|@PLATFORM@|$(platform_text "$t")|g" \

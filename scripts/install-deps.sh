@@ -155,7 +155,7 @@ if ! present "$browser"; then
         echo "install-deps: chromium not found: the browser test will be skipped" >&2
     fi
 fi
-for t in $PELLARK_TARGETS; do
+for t in $(python3 scripts/targets.py list --kind target); do
     why=$(build_missing "$t")
     [ -n "$why" ] || why=$(run_missing "$t")
     [ -n "$why" ] || continue

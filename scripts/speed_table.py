@@ -18,7 +18,8 @@ import statistics
 import subprocess
 import sys
 
-from targets import ROOT, all_targets, target_fact
+import targets
+from targets import ROOT, all_targets
 
 HEADER = "| program | bench nodes/s | ratio | perft 6 leaves/s | ratio |"
 
@@ -55,7 +56,7 @@ def table(rows, speed, for_document):
         b, p = speed[name]
         if for_document:
             lines.append("| `%s` | %s | %.2f | %s | %.2f |"
-                         % (target_fact("target_binary", name), four_digits(b), b / nb, four_digits(p), p / np_))
+                         % (targets.fact(name, "program"), four_digits(b), b / nb, four_digits(p), p / np_))
         else:
             lines.append("| %s | %.0f | %.2f | %.0f | %.2f |" % (name, b, b / nb, p, p / np_))
     return lines
@@ -104,7 +105,7 @@ def main(argv):
     if "release" not in names:
         names = ["release"] + names
     for name in names:
-        if target_fact("target_binary", name) is None:
+        if targets.fact(name, "program") is None:
             return 2
     if subprocess.run(["scripts/build.sh"] + names, cwd=ROOT, stdout=subprocess.DEVNULL).returncode != 0:
         return 1
@@ -112,14 +113,14 @@ def main(argv):
     rows = []
     warmed = False
     for name in names:
-        why = target_fact("run_missing", name)
+        why = targets.run_missing(targets.load()[name])
         if why:
             print(f"speed-table: skipping {name}: {why}", file=sys.stderr)
             continue
         if name.startswith("win") and not warmed:
-            target_fact("wine_warm_up")
+            targets.wine_warm_up()
             warmed = True
-        rows.append((name, target_fact("target_command", name).split()))
+        rows.append((name, targets.fact(name, "command").split()))
 
     speed = {}
     for name, cmd in rows:

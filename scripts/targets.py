@@ -11,15 +11,24 @@ scripts.  Kinds: "target" (a program that is built, tested and, when it has a
 platform, released), "variant" (an instrumented build of the tests),
 "internal" (the profile's training build).
 
-    scripts/targets.py list [--kind KIND]     the names, in the table's order
+    scripts/targets.py list [--kind KIND]... [--where FIELD[=VALUE]]
+                        the names, in the table's order: of those kinds, and
+                        whose FIELD is VALUE (without =VALUE: is not empty)
     scripts/targets.py get NAME FIELD         one fact (see FIELDS)
-    scripts/targets.py shell                  the facts as bash arrays, for
-                                              scripts/targets.sh
+    scripts/targets.py missing build|run|use NAME
+                        why NAME cannot be built, run (its emulator is
+                        missing) or used (run, or it is not built) here;
+                        nothing when it can
+
+This is the one reader of the table: the shell scripts ask it for the facts
+they need (scripts/targets.sh wraps the common questions), the Python ones
+import it.
 """
 import argparse
 import json
 import os
-import shlex
+import shutil
+import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -120,30 +129,14 @@ def load(path=PRESETS):
     return targets
 
 
-def shell(targets):
-    """Bash: PELLARK_TARGETS, PELLARK_BUILDS and one associative array per field."""
-    lines = [
-        "PELLARK_TARGETS=" + shlex.quote(" ".join(n for n, t in targets.items() if t["kind"] == "target")),
-        "PELLARK_VARIANTS=" + shlex.quote(" ".join(n for n, t in targets.items() if t["kind"] == "variant")),
-        "PELLARK_BUILDS=" + shlex.quote(" ".join(targets)),
-    ]
-    for field in list(FIELDS) + ["toolchain"]:
-        array = "PELLARK_T_" + field.upper()
-        lines.append(f"declare -gA {array}=(" + " ".join(
-            f"[{shlex.quote(n)}]={shlex.quote(t[field])}" for n, t in targets.items()) + ")")
-    return "\n".join(lines)
-
-
-def target_fact(function, *args):
-    """What a function of scripts/targets.sh (which also knows how to run and
-    warm up a target) prints for args, its last newline removed, run from the
-    repository root; None when it fails, its own diagnostic then on stderr."""
-    import subprocess
-    p = subprocess.run(["bash", "-c", '. scripts/targets.sh && "$@"', "targets.sh", function, *args],
-                       cwd=ROOT, stdout=subprocess.PIPE, text=True)
-    if p.returncode != 0:
+def fact(name, field):
+    """One fact of one build; None, with the shell scripts' diagnostic on
+    stderr, when the table has no such build."""
+    targets = load()
+    if name not in targets:
+        print(f"unknown target: {name}", file=sys.stderr)
         return None
-    return p.stdout.rstrip("\n")
+    return targets[name][field]
 
 
 def all_targets():
@@ -151,27 +144,144 @@ def all_targets():
     return [n for n, t in load().items() if t["kind"] == "target"]
 
 
+def clang_tool(tool):
+    """TOOL is on the PATH or beside clang itself, where clang finds it
+    (Debian's versioned llvm packages put ld.lld there)."""
+    if shutil.which(tool):
+        return True
+    clang = shutil.which("clang++")
+    if clang is None:
+        return False
+    return os.access(os.path.join(os.path.dirname(os.path.realpath(clang)), tool), os.X_OK)
+
+
+def clang_prints(*args):
+    """What clang++ prints for a query of its own (empty without clang++)."""
+    try:
+        return subprocess.run(["clang++", *args], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True).stdout.strip()
+    except OSError:
+        return ""
+
+
+def wasm_runtime_missing():
+    """Which of the C library, the C++ library and the compiler runtime for
+    wasm32-wasi the installed clang lacks (with its package)."""
+    for file, package in (("libc.a", "wasi-libc"), ("libc++.a", "libc++-dev-wasm32")):
+        if clang_prints("--target=wasm32-wasi", f"-print-file-name={file}") == file:
+            return f"{file} for wasm32-wasi not found (package {package})"
+    runtime = clang_prints("--target=wasm32-wasi", "-print-libgcc-file-name")
+    if not (runtime and os.path.exists(runtime)):
+        return "the compiler runtime for wasm32-wasi not found (package libclang-rt-dev-wasm32)"
+    return ""
+
+
+def build_missing(target):
+    """Why the build cannot be made here; empty when it can."""
+    if not shutil.which("cmake"):
+        return "cmake not found"
+    for tool in target["needs"].split():
+        if tool in ("ld.lld", "wasm-ld", "llvm-profdata"):
+            if not clang_tool(tool):
+                return f"{tool} not found"
+        elif tool == "wasm32-wasi-runtime":
+            return wasm_runtime_missing()
+        elif not shutil.which(tool):
+            return f"{tool} not found"
+    return ""
+
+
+def wine_prefix():
+    """The wine prefix in use (wine's own default unless WINEPREFIX is set)."""
+    return os.environ.get("WINEPREFIX") or os.path.join(os.path.expanduser("~"), ".wine")
+
+
+def run_missing(target):
+    """Why the program cannot be run here (its emulator is missing); empty
+    when it can."""
+    emulator = target["emulator"].split()[:1]
+    if not emulator:
+        return ""
+    emulator = emulator[0]
+    if emulator.startswith("qemu-"):
+        return "" if shutil.which(emulator) else f"{emulator} not found (package qemu-user)"
+    if emulator == "wine":
+        loader, package = "/usr/lib/wine/wine64", "wine64"
+        if target["platform"] == "windows-x86":
+            loader, package = "/usr/lib/wine/wine", "wine32:i386"
+        if not shutil.which("wine"):
+            return "wine not found (package wine)"
+        if os.path.exists("/usr/lib/wine") and not os.access(loader, os.X_OK):
+            return f"{loader} not found (package {package})"
+        if not os.path.isfile(os.path.join(wine_prefix(), "system.reg")):
+            return f"no wine prefix at {wine_prefix()} (scripts/install-deps.sh creates it)"
+        return ""
+    return "" if shutil.which(emulator) else f"{emulator} not found"
+
+
+def use_missing(target):
+    """Why the program cannot be run here: its runner is missing or it is not
+    built; empty when it can."""
+    why = run_missing(target)
+    if not why and not os.access(os.path.join(ROOT, target["program"]), os.X_OK):
+        why = f"{target['program']} is not built"
+    return why
+
+
+MISSING = {"build": build_missing, "run": run_missing, "use": use_missing}
+
+
+def wine_environ():
+    """The environment of a wine run: silent, and never offering to install
+    Mono or Gecko."""
+    return dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+
+
+def wine_warm_up():
+    """Starts wine once before the real runs, so that a prefix update after a
+    wine upgrade (announced on stderr) happens here and not inside a
+    measurement, and the wine server is already up."""
+    try:
+        subprocess.run(["wine", "cmd.exe", "/c", "exit"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env=wine_environ())
+    except OSError:
+        pass
+
+
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
                                  epilog="fields: " + "; ".join(f"{k}: {v}" for k, v in FIELDS.items()))
     sub = ap.add_subparsers(dest="command", required=True)
     ls = sub.add_parser("list", help="the names, in the table's order")
-    ls.add_argument("--kind", choices=["target", "variant", "internal"])
+    ls.add_argument("--kind", action="append", choices=["target", "variant", "internal"],
+                    help="only builds of this kind (may be repeated)")
+    ls.add_argument("--where", metavar="FIELD[=VALUE]",
+                    help="only builds whose FIELD is VALUE (without =VALUE: is not empty)")
     get = sub.add_parser("get", help="one fact of one build")
     get.add_argument("name")
     get.add_argument("field", choices=sorted(FIELDS))
-    sub.add_parser("shell", help="the facts as bash arrays")
+    missing = sub.add_parser("missing", help="why a build cannot be made, run or used here")
+    missing.add_argument("what", choices=sorted(MISSING))
+    missing.add_argument("name")
     args = ap.parse_args(argv)
     targets = load()
     if args.command == "list":
-        print(" ".join(n for n, t in targets.items() if not args.kind or t["kind"] == args.kind))
-    elif args.command == "get":
-        if args.name not in targets:
-            print(f"targets.py: unknown target {args.name!r} (known: {' '.join(targets)})", file=sys.stderr)
-            return 2
+        field, _, value = (args.where or "").partition("=")
+        if field and field not in FIELDS:
+            ap.error(f"unknown field {field!r}")
+        print(" ".join(n for n, t in targets.items()
+                       if (not args.kind or t["kind"] in args.kind)
+                       and (not field or (t[field] == value if value else t[field]))))
+        return 0
+    if args.name not in targets:
+        print(f"targets.py: unknown target {args.name!r} (known: {' '.join(targets)})", file=sys.stderr)
+        return 2
+    if args.command == "get":
         print(targets[args.name][args.field])
     else:
-        print(shell(targets))
+        why = MISSING[args.what](targets[args.name])
+        if why:
+            print(why)
     return 0
 
 

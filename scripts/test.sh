@@ -16,13 +16,13 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" = --no-build ]; then
     shift
 else
-    scripts/build.sh $PELLARK_TARGETS $PELLARK_VARIANTS
+    scripts/build.sh $(python3 scripts/targets.py list --kind target) $(python3 scripts/targets.py list --kind variant)
 fi
 mkdir -p build
 {
     echo "# Written by scripts/test.sh: the tests of every build directory."
-    for b in $PELLARK_BUILDS; do
-        if [ "${PELLARK_T_KIND[$b]}" != internal ] && [ -f "build/cmake-$b/CTestTestfile.cmake" ]; then
+    for b in $(python3 scripts/targets.py list --kind target --kind variant); do
+        if [ -f "build/cmake-$b/CTestTestfile.cmake" ]; then
             echo "subdirs(\"cmake-$b\")"
         fi
     done
