@@ -132,8 +132,9 @@ selfplay-long:
 perft-deep:
 	@scripts/test.sh --no-build -R '^perft\..*\.deep$$'
 
-# The full bench output on every target against tests/e2e/bench-expected.txt;
-# a missing or emptied file fails.
+# The full bench output on every target: the conversation
+# tests/e2e/bench-expected.txt, played by tests/e2e/driver.py; a missing or
+# emptied file fails.
 check-bench:
 	@scripts/test.sh --no-build -L '^bench$$'
 

@@ -4,7 +4,7 @@
 # emulator (CMAKE_CROSSCOMPILING_EMULATOR) runs it.  Labels:
 #   unit      the GoogleTest programs and the test tools' own tests
 #   e2e       every conversation of tests/e2e/cases, and the several-thread checks
-#   bench     the whole bench output against tests/e2e/bench-expected.txt
+#   bench     the whole bench output: the conversation tests/e2e/bench-expected.txt
 #   perft     the perft conversations, and the deep reference counts (release)
 #   selfplay  games against itself with real clocks (run alone: they keep time)
 #   repro     the release archives built twice, byte for byte
@@ -97,7 +97,11 @@ function(pellark_program_tests)
     endforeach()
     pellark_test(e2e.${name}.threads e2e ${threads}
         ${python} tests/e2e/search_check.py --name ${name}-threads --eol ${eol} --threads ${threads} --timeout 300 -- ${run})
-    pellark_test(bench.${name} bench 1 scripts/check-bench.sh --eol ${eol} --name ${name} ${run})
+    # `bench` with its input closed: the whole output, as the conversation
+    # tests/e2e/bench-expected.txt expects it (scripts/check-bench.sh plays
+    # the same one for make dist).
+    pellark_test(bench.${name} bench 1
+        ${python} tests/e2e/driver.py --name ${name}-bench --eol ${eol} --timeout 600 tests/e2e/bench-expected.txt -- ${run} bench)
     if(NOT CMAKE_CROSSCOMPILING)
         # The node count and rate as OpenBench reads them from both streams.
         pellark_test(bench.${name}.openbench bench 1 ${python} tests/e2e/openbench_check.py -- ${run})

@@ -141,7 +141,7 @@ check_deb() {
     dpkg-deb -x "$deb" "$dir/x"
     local emulator nodes want
     emulator=$(target_fact "$t" emulator)
-    want=$(sed -n 's/^nodes = \([0-9]*\).*/\1/p' "$expected" | head -n 1)
+    want=$(sed -n 's/^< nodes = \([0-9]*\).*/\1/p' "$expected" | head -n 1)
     # shellcheck disable=SC2086
     nodes=$($emulator "$dir/x/usr/games/pellark" bench </dev/null 2>/dev/null | sed -n 's/^nodes = \([0-9]*\).*/\1/p')
     if [ "$nodes" = "$want" ] && zcat "$dir/x/usr/share/man/man6/pellark.6.gz" | grep -q '^\.TH PELLARK 6'; then

@@ -247,7 +247,7 @@ toolchains() {
 }
 
 expected_nodes() {  # expected_nodes DIR
-    sed -n 's/^nodes = \([0-9]*\).*/\1/p' "$1/$expected" | head -n 1
+    sed -n 's/^< nodes = \([0-9]*\).*/\1/p' "$1/$expected" | head -n 1
 }
 
 size_of() { wc -c <"$1" | tr -d ' '; }

@@ -27,6 +27,8 @@ Options:
                         status (used for `bench`).
     --closed-input      with --hold-until: close the engine's stdin at once,
                         as a run without a terminal has it (`bench </dev/null`).
+    --save-output FILE  with one conversation: a copy of everything the engine
+                        printed on stdout, as it came (the bench record).
 
 Conversation files
 ------------------
@@ -271,8 +273,9 @@ def status_text(code):
 class Engine:
     """A running engine: its output arrives line by line on a queue."""
 
-    def __init__(self, command, eol):
+    def __init__(self, command, eol, copy=None):
         self.eol = eol
+        self.copy = copy  # a binary file that receives the output as it comes
         env = dict(os.environ)
         env.setdefault("WINEDEBUG", "-all")  # wine's own chatter is no engine output
         self.proc = subprocess.Popen(
@@ -296,6 +299,8 @@ class Engine:
                 chunk = b""
             if not chunk:
                 break
+            if self.copy is not None:
+                self.copy.write(chunk)
             pending += chunk
             *complete, pending = pending.split(b"\n")
             for line in complete:
@@ -405,7 +410,8 @@ class Engine:
 class Run:
     """One conversation against one engine process."""
 
-    def __init__(self, command, eol, timeout, steps):
+    def __init__(self, command, eol, timeout, steps, copy=None):
+        self.copy = copy
         self.command = command
         self.eol = eol
         self.timeout = timeout
@@ -415,7 +421,7 @@ class Run:
     def play(self):
         """Returns None on success, else the report of the failure."""
         try:
-            engine = Engine(self.command, self.eol)
+            engine = Engine(self.command, self.eol, self.copy)
         except OSError as e:
             return f"cannot start {' '.join(self.command)}: {e}"
         try:
@@ -611,9 +617,15 @@ def run_cases(args, command):
     if args.option_max:
         jobs = [(where, with_option_maxima(steps, args.option_max)) for where, steps in jobs]
     name = args.name or " ".join(command)
+    copy = None
+    if args.save_output:
+        if len(jobs) != 1:
+            print("driver: --save-output takes one conversation", file=sys.stderr)
+            return 2
+        copy = open(args.save_output, "wb", buffering=0)
 
     def play(job):
-        return Run(command, args.eol, args.timeout, job[1]).play()
+        return Run(command, args.eol, args.timeout, job[1], copy).play()
 
     passed = failed = 0
     with ThreadPoolExecutor(max_workers=max(1, args.j)) as pool:
@@ -681,6 +693,7 @@ def main(argv):
     ap.add_argument("--name")
     ap.add_argument("--hold-until")
     ap.add_argument("--closed-input", action="store_true")
+    ap.add_argument("--save-output", metavar="FILE")
     ap.add_argument("--option-max", action="append", default=[], metavar="NAME=MAX")
     ap.add_argument("cases", nargs="*")
     args = ap.parse_args(argv[:cut])

@@ -60,7 +60,7 @@ def main(argv):
     if not command:
         ap.error("no command after --")
     with open(args.expected, encoding="utf-8") as f:
-        want = int(re.search(r"^nodes = ([0-9]+)", f.read(), re.M).group(1))
+        want = int(re.search(r"^< nodes = ([0-9]+)", f.read(), re.M).group(1))
     p = subprocess.run(command + ["bench"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, timeout=600)
     out = p.stdout.decode("utf-8", "replace").splitlines()
