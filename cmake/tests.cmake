@@ -12,7 +12,8 @@
 #   sanitize  AddressSanitizer/UBSan and ThreadSanitizer builds
 #   fuzz      every input of the fuzz corpora
 #   browser   the WebAssembly engine and the page in headless Chromium
-#   lint      the licence lines
+#   lint      the licence lines, the list of the files that pin node counts,
+#             the documents' tables (scripts/check_doc_tables.py)
 # `make test` runs every build's tests at once (ctest --test-dir build);
 # `ctest --test-dir build -L e2e -R hostile` one case on every target.
 enable_testing()
@@ -193,8 +194,12 @@ if(PELLARK_SUITE_TESTS)
     pellark_test(unit.ab-stats unit 1 node --test tests/ab/)
     pellark_test(unit.update-golden unit 1 ${python} tests/e2e/selftest/update_golden_test.py)
     pellark_test(unit.golden-list-checker unit 1 ${python} tests/e2e/selftest/check_golden_list_test.py)
-    # README's list of the files that pin node counts names exactly those.
+    pellark_test(unit.doc-tables-checker unit 1 ${python} tests/e2e/selftest/check_doc_tables_test.py)
+    # docs/development.md's list of the files that pin node counts names exactly those.
     pellark_test(lint.golden-list lint 1 ${python} scripts/check_golden_list.py)
+    # The documents' tables of archives, targets and labels, and their list
+    # of modules, against the presets, the tests and src/.
+    pellark_test(lint.doc-tables lint 1 ${python} scripts/check_doc_tables.py)
     # The Debian packages of the programs built here: lintian, each program
     # unpacked and run, the amd64 one installed and removed by dpkg.
     pellark_test(deb.packages deb 2 scripts/deb.sh check)

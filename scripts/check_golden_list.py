@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Checks that the README's list of the files that pin node counts names
-exactly the files that do, so that whoever changes the search on purpose
+"""Checks that the developers' list of the files that pin node counts
+(docs/development.md) names exactly the files that do, so that whoever changes the search on purpose
 knows every file to bring along.
 
     scripts/check_golden_list.py [--root DIR]
 
-The list is the bullets after the README line that starts "The files that pin
-node counts"; each bullet names its files in backquotes before its first
+The list is the bullets after the line of docs/development.md that starts
+"The files that pin node counts"; each bullet names its files in backquotes before its first
 colon outside them, a bare name standing in the folder of the path before it
 and a pattern (`perft*.txt`) for the files it matches.
 
@@ -28,6 +28,7 @@ import re
 import sys
 
 MARKER = "The files that pin node counts"
+LIST = "docs/development.md"
 SEARCH_NODES = re.compile(r"\bnodes (= )?[0-9]")
 # A perft count of paths two plies deep or more; at depth 0 and 1 it is the
 # number of legal moves, which the conversations use to check a position.
@@ -48,11 +49,11 @@ def before_colon(text):
 
 
 def listed(readme):
-    """The files the README's list names, and the problems of the list itself."""
+    """The files the list names, and the problems of the list itself."""
     lines = readme.split("\n")
     start = next((i for i, l in enumerate(lines) if l.startswith(MARKER)), None)
     if start is None:
-        return set(), [f"README.md has no line starting {MARKER!r}"]
+        return set(), [f"{LIST} has no line starting {MARKER!r}"]
     bullets, i = [], start + 1
     while i < len(lines) and not lines[i].startswith(("- ", "#")):
         i += 1
@@ -63,14 +64,14 @@ def listed(readme):
             bullets[-1] += " " + lines[i].strip()
         i += 1
     if not bullets:
-        return set(), [f"README.md: no list after {MARKER!r}"]
+        return set(), [f"{LIST}: no list after {MARKER!r}"]
     names, problems = set(), []
     for bullet in bullets:
         head = before_colon(bullet)
         folder = None
         found = re.findall(r"`([^`]*)`", head)
         if not found:
-            problems.append(f"README.md: a bullet of the list names no file: {bullet[:60]!r}")
+            problems.append(f"{LIST}: a bullet of the list names no file: {bullet[:60]!r}")
         for name in found:
             if "/" in name:
                 folder = os.path.dirname(name)
@@ -133,24 +134,24 @@ def main(argv):
                     help="the repository (default: the one holding this script)")
     args = ap.parse_args(argv)
     try:
-        with open(os.path.join(args.root, "README.md"), encoding="utf-8") as f:
-            readme = f.read()
+        with open(os.path.join(args.root, LIST), encoding="utf-8") as f:
+            text = f.read()
     except OSError as e:
-        print(f"check-golden-list: FAIL: cannot read README.md: {e.strerror}")
+        print(f"check-golden-list: FAIL: cannot read {LIST}: {e.strerror}")
         return 1
-    names, problems = listed(readme)
+    names, problems = listed(text)
     names = expand(names, args.root)
     actual = pinning(args.root)
     for name in sorted(names - actual):
         what = "does not exist" if not os.path.exists(os.path.join(args.root, name)) else "pins no node count"
-        problems.append(f"README.md lists {name}, which {what}")
+        problems.append(f"{LIST} lists {name}, which {what}")
     for name in sorted(actual - names):
-        problems.append(f"{name} pins node counts but README.md's list does not name it")
+        problems.append(f"{name} pins node counts but {LIST}'s list does not name it")
     if problems:
         for p in problems:
             print(f"check-golden-list: FAIL: {p}")
         return 1
-    print(f"check-golden-list: README.md names the {len(actual)} files that pin node counts")
+    print(f"check-golden-list: {LIST} names the {len(actual)} files that pin node counts")
     return 0
 
 

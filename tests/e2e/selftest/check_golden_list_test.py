@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Checks scripts/check_golden_list.py on small trees: a README whose list of
-the files that pin node counts is right passes, one that misses a file or
+"""Checks scripts/check_golden_list.py on small trees: a list (in
+docs/development.md) of the files that pin node counts is right passes, one that misses a file or
 names one that pins nothing fails, and what only looks like a pin (a sent
 "go nodes", a count of legal moves, the driver's own self-test) is none."""
 
@@ -16,6 +16,9 @@ CHECK = os.path.join(HERE, "..", "..", "..", "scripts", "check_golden_list.py")
 README = """# Engine
 
     nodes = 10
+"""
+
+LIST = """# Developing
 
 The files that pin node counts:
 
@@ -70,9 +73,8 @@ CASES = [
 def check(case, tmp):
     name, files, bullets, status, needle = case
     root = os.path.join(tmp, name.replace(" ", "_").replace("'", ""))
-    tree = dict(BASE, **{"README.md": README})
+    tree = dict(BASE, **{"README.md": README, "docs/development.md": LIST.replace("LIST\n", bullets)})
     tree.update(files)
-    tree["README.md"] = tree["README.md"].replace("LIST\n", bullets) if tree.get("README.md") else None
     for path, text in tree.items():
         if text is None:
             continue
