@@ -6,11 +6,13 @@ target, a label or a module left out, or one that is not made, fails."""
 
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from checker_cases import run_cases, run_checker  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 CHECK = os.path.join(ROOT, "scripts", "check_doc_tables.py")
 FILES = ["README.md", "docs/development.md", "CMakePresets.json", "VERSION", "cmake/tests.cmake", "CMakeLists.txt"]
 
@@ -49,22 +51,11 @@ def check(case, tmp):
             return False, f"{path} no longer holds {old!r}: the case needs a new anchor"
         with open(os.path.join(root, path), "w", encoding="utf-8") as f:
             f.write(text.replace(old, new, 1))
-    proc = subprocess.run([sys.executable, CHECK, "--root", root], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True, timeout=60)
-    ok = proc.returncode == status and needle in proc.stdout
-    return ok, f"expected status {status} and {needle!r}; got status {proc.returncode}:\n{proc.stdout}"
+    return run_checker(CHECK, root, status, needle)
 
 
 def main():
-    failed = 0
-    with tempfile.TemporaryDirectory() as tmp:
-        for case in CASES:
-            ok, detail = check(case, tmp)
-            if not ok:
-                failed += 1
-                print(f"FAIL check-doc-tables self-test: {case[0]}: {detail}")
-    print(f"check-doc-tables self-test: {len(CASES) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return run_cases("check-doc-tables self-test", CASES, check)
 
 
 if __name__ == "__main__":

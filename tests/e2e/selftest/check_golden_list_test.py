@@ -6,11 +6,12 @@ names one that pins nothing fails, and what only looks like a pin (a sent
 "go nodes", a count of legal moves, the driver's own self-test) is none."""
 
 import os
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from checker_cases import run_cases, run_checker  # noqa: E402
+
 CHECK = os.path.join(HERE, "..", "..", "..", "scripts", "check_golden_list.py")
 
 README = """# Engine
@@ -81,22 +82,11 @@ def check(case, tmp):
         os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
         with open(os.path.join(root, path), "w") as f:
             f.write(text)
-    proc = subprocess.run([sys.executable, CHECK, "--root", root], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True, timeout=60)
-    ok = proc.returncode == status and needle in proc.stdout
-    return ok, f"expected status {status} and {needle!r}; got status {proc.returncode}:\n{proc.stdout}"
+    return run_checker(CHECK, root, status, needle)
 
 
 def main():
-    failed = 0
-    with tempfile.TemporaryDirectory() as tmp:
-        for case in CASES:
-            ok, detail = check(case, tmp)
-            if not ok:
-                failed += 1
-                print(f"FAIL check-golden-list self-test: {case[0]}: {detail}")
-    print(f"check-golden-list self-test: {len(CASES) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return run_cases("check-golden-list self-test", CASES, check)
 
 
 if __name__ == "__main__":
