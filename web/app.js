@@ -8,6 +8,7 @@ import { EngineSession } from "./session.js";
 import { formatScore, whiteShare, whiteView } from "./uci.js";
 import { EvalGraph } from "./graph.js";
 import { parseSan } from "chessops/san";
+import { OpeningsFile, decodeOpenings, openingAlong } from "./openings.js";
 import { Model, FullStrength, INITIAL_FEN, DrawAcceptCp, DrawAcceptFromMove, readFen, moveOf, uciOf, engineOptions } from "./model.js";
 
 const SweepMs = 250; // per position when the whole game is analysed
@@ -59,6 +60,7 @@ const metrics = { firstMoveMs: null };
 let sweep = null;      // {index} into the main line while the whole game is analysed
 let searchStats = null; // {depth, nps, nodes} of the analysis shown
 let editing = null;     // the board editor's state while it is open
+let openings = null;    // the table of opening names, once it has come
 
 function restore() {
     try {
@@ -143,7 +145,9 @@ function analyse() {
 }
 
 const hooks = {
-    onReady() {},
+    onReady() {
+        loadOpenings();
+    },
     onStatus(text) {
         $("engine-status").textContent = `engine: ${text}`;
     },
@@ -226,6 +230,35 @@ function newGame(fen) {
     M.settings.orientation = side;
     unsay("setup", "pgn", "draw");
     next();
+}
+
+// The opening names come after the engine is ready: they are not needed
+// for the first move, and the engine's module should not wait behind them.
+let openingsAsked = false;
+async function loadOpenings() {
+    if (openingsAsked)
+        return;
+    openingsAsked = true;
+    try {
+        const res = await fetch(new URL(OpeningsFile, import.meta.url));
+        if (!res.ok)
+            throw new Error(`${OpeningsFile}: ${res.status}`);
+        openings = decodeOpenings(await res.text());
+        unsay("openings");
+    } catch (err) {
+        say("openings", `No opening names: ${err.message} (npm ci --prefix web writes ${OpeningsFile}).`, "note");
+    }
+    render();
+}
+
+let openingShown = { node: null, table: null, hit: null };
+function drawOpening() {
+    const o = openingShown;
+    if (o.node !== M.current || o.table !== openings)
+        openingShown = { node: M.current, table: openings, hit: openings && openingAlong(openings, M.path.map((n) => n.fen)) };
+    const hit = M.settings.chess960 || editing ? null : openingShown.hit;
+    $("opening").textContent = hit ? `${hit.eco} ${hit.name}` : "";
+    $("opening").title = hit ? "the opening of the position shown" : "";
 }
 
 function setUp(text) {
@@ -377,6 +410,7 @@ function render() {
 
     drawEvalBar();
     drawLines();
+    drawOpening();
     drawMoves();
     drawVariationTools();
     graph.draw(M.mainLine().map((n) => n.eval ?? undefined), M.mainLine().length - 1, M.onMainLine() ? M.ply : -1);
@@ -856,6 +890,7 @@ window.pellarkTest = {
         readyMs: session.firstReadyMs,
         firstMoveMs: metrics.firstMoveMs,
         crossOriginIsolated: self.crossOriginIsolated,
+        openings: openings?.size ?? 0,
     }),
     // Engine traffic from entry number `from` on, as "> sent" and "< received".
     log: (from = 0) => session.log.slice(Math.max(0, from - session.logBase)).map((e) => `${e.dir} ${e.line}`),

@@ -5,6 +5,8 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { Model, readFen, INITIAL_FEN } from "../../web/model.js";
 import { whiteView, formatScore } from "../../web/uci.js";
+import { readFileSync } from "node:fs";
+import { decodeOpenings, encodeOpenings, openingAlong } from "../../web/openings.js";
 
 test("impossible set-ups are refused with what is wrong; a 4-field FEN gets its counters", () => {
     const cases = [
@@ -126,4 +128,34 @@ test("a draw offer is taken only late and near level; the game survives JSON", (
     const copy = Model.fromJSON(JSON.parse(JSON.stringify(late.toJSON())));
     assert.equal(copy.pgn(), late.pgn());
     assert.equal(copy.current.fen, late.current.fen);
+});
+
+test("opening names by position: transpositions find theirs, a move out of the book keeps it, the table reads back", () => {
+    const table = decodeOpenings(readFileSync(new URL("../../web/openings.txt", import.meta.url), "utf8"));
+    assert.ok(table.size > 3000, `${table.size} openings`);
+    const named = (ucis) => {
+        const m = new Model({ mode: "analyse" });
+        for (const u of ucis)
+            assert.ok(m.play(u), u);
+        const hit = openingAlong(table, m.path.map((n) => n.fen));
+        return hit && `${hit.eco} ${hit.name}`;
+    };
+    const cases = [
+        [[], null],
+        [["e2e4", "c7c5"], "B20 Sicilian Defense"],
+        [["e2e4", "c7c5", "a2a3", "h7h6", "h2h3"], "B20 Sicilian Defense: Mengarini Variation"], // then out of the book
+        [["g1f3", "d7d5", "d2d4"], "D02 Queen's Pawn Game: Zukertort Variation"],
+        [["d2d4", "d7d5", "g1f3"], "D02 Queen's Pawn Game: Zukertort Variation"],
+        [["e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1"], "C78 Ruy Lopez: Morphy Defense"],
+        [["e2e4", "e7e6", "d2d4", "d7d5", "e4e5", "c7c5", "c2c3"], "C02 French Defense: Advance Variation"],
+    ];
+    for (const [ucis, want] of cases)
+        assert.equal(named(ucis), want, ucis.join(" "));
+    const entries = [
+        { epd: "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", eco: "B00", name: "King's Pawn Game" },
+        { epd: "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -", eco: "C20", name: "King's Pawn Game: Main Line" },
+    ];
+    const back = decodeOpenings(encodeOpenings(entries, "a header"));
+    assert.deepEqual([...back.values()], entries.map(({ eco, name }) => ({ eco, name })));
+    assert.throws(() => encodeOpenings([{ ...entries[0], eco: "Z99" }]), /not an ECO code/);
 });

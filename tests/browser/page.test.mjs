@@ -179,6 +179,7 @@ const screen = (p = page) => p.evaluate(() => ({
     lines: [...document.querySelectorAll("#lines li")].map((li) => ({ score: li.querySelector(".score").textContent, text: li.textContent })),
     searchInfo: document.querySelector("#search-info").textContent,
     bar: document.querySelector("#evalbar-text").textContent,
+    opening: document.querySelector("#opening").textContent,
     messages: [...document.querySelectorAll("#messages div")].map((d) => d.textContent),
     mode: document.querySelector("input[name=mode]:checked").value,
     takeBack: !document.querySelector("#take-back").disabled,
@@ -277,7 +278,8 @@ after(async () => {
 // The time to the engine's readyok goes to report.json: a figure, not a
 // check that a loaded machine could fail.
 test("the page is cross-origin isolated, the engine says uciok, and what it loads fits the budget", async () => {
-    const s = await until((s) => s.ready, "uciok and readyok");
+    // The opening names come after readyok; they count too.
+    const s = await until((s) => s.ready && s.openings > 0, "uciok, readyok and the opening names");
     assert.equal(s.crossOriginIsolated, true);
     assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
     report.uciokMsAfterNavigation = Math.round(s.uciokMs);
@@ -616,6 +618,18 @@ test("in Analyse a move at an earlier position starts a variation; nothing is dr
     await page.click("#promote");
     s = await untilScreen((s) => s.moves[1] === "c5", "the variation promoted");
     assert.match(s.variations[0], /e5/);
+});
+
+test("the opening's name follows the position shown: 1. e4 c5 by mouse is the Sicilian", async () => {
+    await setMode("analyse");
+    await page.click("#new-game");
+    await untilScreen((s) => s.moves.length === 0 && s.opening === "", "a new game without a name");
+    await boardMove("e2e4");
+    await untilScreen((s) => s.opening === "B00 King's Pawn Game", "1. e4 named");
+    await boardMove("c7c5");
+    await untilScreen((s) => s.opening === "B20 Sicilian Defense", "1... c5 named");
+    await page.click("#nav-prev");
+    await untilScreen((s) => s.opening === "B00 King's Pawn Game", "the name of the position shown");
 });
 
 test("Play: the bar has a number on the user's move and turns with the board; the clock waits for White's first move; move time where it counts", async () => {
