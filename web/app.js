@@ -5,7 +5,7 @@
 import { Chessground } from "@lichess-org/chessground";
 import { chessgroundDests } from "chessops/compat";
 import { EngineSession } from "./session.js";
-import { formatScore, whiteShare, whiteView } from "./uci.js";
+import { depthShown, formatScore, whiteShare, whiteView } from "./uci.js";
 import { EvalGraph } from "./graph.js";
 import { parseSan } from "chessops/san";
 import { OpeningsFile, decodeOpenings, openingAlong } from "./openings.js";
@@ -447,15 +447,17 @@ function drawLines() {
         info.textContent = over.reason.includes("checkmate") ? "Checkmate: no moves to analyse." : over.reason.includes("stalemate") ? "Stalemate: no moves to analyse." : `${over.reason}.`;
         return;
     }
+    const turn = M.turn();
+    const best = M.lines[0];
     info.textContent = searchStats
-        ? `depth ${searchStats.depth}${searchStats.nps ? ` \u00b7 ${Math.round(searchStats.nps / 1000)} kN/s` : ""}${M.settings.analysing ? "" : " \u00b7 stopped"}`
+        ? `depth ${best ? depthShown(searchStats.depth, best.white, turn) : searchStats.depth}${searchStats.nps ? ` \u00b7 ${Math.round(searchStats.nps / 1000)} kN/s` : ""}${M.settings.analysing ? "" : " \u00b7 stopped"}`
         : M.settings.analysing ? "analysing\u2026" : "stopped";
     ol.replaceChildren(...M.lines.filter(Boolean).map((line) => {
         const li = document.createElement("li");
         li.dataset.pv = line.pv.join(" ");
         li.innerHTML = `<span class="score"></span> <span class="depth"></span> <span class="pv"></span>`;
         li.querySelector(".score").textContent = formatScore(line.white);
-        li.querySelector(".depth").textContent = `d${line.depth}`;
+        li.querySelector(".depth").textContent = `d${depthShown(line.depth, line.white, turn)}`;
         li.querySelector(".pv").textContent = numbered(M.current.fen, line.san);
         return li;
     }));

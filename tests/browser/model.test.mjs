@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { Model, readFen, INITIAL_FEN } from "../../web/model.js";
-import { whiteView, formatScore } from "../../web/uci.js";
+import { whiteView, formatScore, depthShown } from "../../web/uci.js";
 import { readFileSync } from "node:fs";
 import { decodeOpenings, encodeOpenings, openingAlong } from "../../web/openings.js";
 
@@ -36,6 +36,14 @@ test("mates read from the engine's centipawn mate range and from score mate", ()
     ];
     for (const [score, turn, want] of cases)
         assert.equal(formatScore(whiteView(score, turn)), want, JSON.stringify([score, turn]));
+    // Beside a mate the depth is at most its plies: the engine deepens to
+    // 127 once it has found one.
+    const depths = [
+        [{ cp: -29998 }, "b", 127, 2], [{ cp: 29999 }, "w", 127, 1], [{ cp: 29997 }, "b", 5, 3],
+        [{ cp: 29995 }, "w", 3, 3], [{ mate: -2 }, "w", 40, 4], [{ mate: 3 }, "b", 40, 5], [{ cp: 120 }, "w", 127, 127],
+    ];
+    for (const [score, turn, depth, want] of depths)
+        assert.equal(depthShown(depth, whiteView(score, turn), turn), want, JSON.stringify([score, turn, depth]));
 });
 
 test("a move at an earlier position starts a variation; nothing is dropped; promote and delete", () => {

@@ -515,13 +515,36 @@ test("mates show as #N in the lines and the bar, and a mated position as checkma
         ? ["r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 10", "#2", ["d5f6", "g7f6", "c4f7"]]
         : ["r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 2 4", "#1", ["h5f7"]];
     await setMode("analyse");
+    const markAtSetup = await logLength();
     await setFen(fen);
     let s = await untilScreen((s) => s.fen === fen && s.lines.length >= 1 && s.lines[0].score === mate && s.bar === mate, `${mate} in the first line and the bar`);
     assert.ok(s.lines.every((l) => /^([+-]\d+\.\d\d|0\.00|#-?\d+)$/.test(l.score)), JSON.stringify(s.lines));
     await boardStill();
     await page.screenshot({ path: path.join(Out, "analyse-mate.png") });
-    for (const uci of line)
+    // Once it has a forced mate the engine deepens to its limit: beside a
+    // mate the depth a player reads is at most the mate's plies, however deep
+    // the engine went (the real one reaches 127 after 1. Nf6+).
+    const depthsBesideMates = async (mark) => {
+        const end = Date.now() + Wait;
+        while (!(await logFrom(mark)).some((l) => Number(/^< info .*depth (\d+)/.exec(l)?.[1]) > 4)) {
+            assert.ok(Date.now() < end, "the engine did not go past the mate's depth");
+            await new Promise((r) => setTimeout(r, 25));
+        }
+        const s = await untilScreen((s) => s.lines.length >= 1 && /^#/.test(s.lines[0].score), "a mate line");
+        for (const l of s.lines.filter((l) => /^#/.test(l.score))) {
+            const [, n, d] = /^#-?(\d+) d(\d+) /.exec(l.text) ?? [];
+            assert.ok(d !== undefined && Number(d) <= 2 * Number(n), `the line reads "${l.text}"`);
+        }
+        const best = Number(/^#-?(\d+)/.exec(s.lines[0].score)[1]);
+        assert.ok(Number(/depth (\d+)/.exec(s.searchInfo)?.[1]) <= 2 * best, s.searchInfo);
+    };
+    await depthsBesideMates(markAtSetup);
+    for (const [i, uci] of line.entries()) {
+        const mark = await logLength();
         await boardMove(uci);
+        if (i < line.length - 1)
+            await depthsBesideMates(mark);
+    }
     s = await untilScreen((s) => /checkmate/i.test(s.status), "the mated position");
     assert.equal(s.lines.length, 0);
     assert.match(s.searchInfo, /Checkmate/);
