@@ -9,7 +9,7 @@ import { depthShown, formatScore, whiteShare, whiteView } from "./uci.js";
 import { EvalGraph } from "./graph.js";
 import { parseSan } from "chessops/san";
 import { OpeningsFile, decodeOpenings, openingAlong } from "./openings.js";
-import { Model, FullStrength, INITIAL_FEN, DrawAcceptCp, DrawAcceptFromMove, readFen, moveOf, uciOf, engineOptions } from "./model.js";
+import { Model, FullStrength, INITIAL_FEN, DrawAcceptCp, DrawAcceptFromMove, readFen, moveOf, uciOf, engineOptions, chess960Fen, chess960Number, Chess960Count, castlingByDestination } from "./model.js";
 
 const SweepMs = 250; // per position when the whole game is analysed
 const StoreKey = "pellark.game.v1";
@@ -81,7 +81,12 @@ function save() {
 // --- the engine -------------------------------------------------------------------
 
 function setOptions(purpose) {
-    for (const [name, value] of Object.entries(engineOptions(M.settings, purpose)))
+    const o = engineOptions(M.settings, purpose);
+    // An engine starts in standard chess: Chess960 is switched off only
+    // where it was switched on.
+    if (!o.UCI_Chess960 && session.options.get("UCI_Chess960") === "true")
+        o.UCI_Chess960 = false;
+    for (const [name, value] of Object.entries(o))
         session.setOption(name, value);
 }
 
@@ -221,6 +226,25 @@ function userMove(uci) {
     return true;
 }
 
+// New game: the classical start, or the Chess960 start position chosen by
+// number or drawn at random.
+function startNewGame() {
+    if (M.settings.variant !== "chess960") {
+        M.settings.chess960 = false;
+        newGame(INITIAL_FEN);
+        return;
+    }
+    const text = M.settings.c960.trim();
+    const n = text === "" ? Math.floor(Math.random() * Chess960Count) : Number(text);
+    if (!Number.isInteger(n) || n < 0 || n >= Chess960Count) {
+        say("variant", `Not started: a Chess960 start position is numbered 0 to ${Chess960Count - 1} (518 is the classical one); leave it empty for one at random.`);
+        return;
+    }
+    unsay("variant");
+    M.settings.chess960 = true;
+    newGame(chess960Fen(n));
+}
+
 function newGame(fen) {
     sweep = null;
     session.cancel();
@@ -256,17 +280,25 @@ function drawOpening() {
     const o = openingShown;
     if (o.node !== M.current || o.table !== openings)
         openingShown = { node: M.current, table: openings, hit: openings && openingAlong(openings, M.path.map((n) => n.fen)) };
-    const hit = M.settings.chess960 || editing ? null : openingShown.hit;
+    if (M.settings.chess960) {
+        const n = chess960Number(M.startFen);
+        $("opening").textContent = n === null ? "Chess960" : `Chess960 start position ${n}`;
+        $("opening").title = "the variant of the game shown";
+        return;
+    }
+    const hit = editing ? null : openingShown.hit;
     $("opening").textContent = hit ? `${hit.eco} ${hit.name}` : "";
     $("opening").title = hit ? "the opening of the position shown" : "";
 }
 
 function setUp(text) {
-    const read = readFen(text, { chess960: M.settings.chess960 });
+    const chess960 = M.settings.variant === "chess960";
+    const read = readFen(text, { chess960 });
     if (read.error) {
-        say("setup", `Not set up: ${read.error}.`);
+        say("setup", `Not set up: ${read.error}${chess960 ? "" : " (a Chess960 position: choose the variant Chess960 first)"}.`);
         return false;
     }
+    M.settings.chess960 = chess960;
     newGame(read.fen);
     return true;
 }
@@ -274,6 +306,7 @@ function setUp(text) {
 function loadPgn(text) {
     try {
         const trouble = M.loadPgn(text);
+        M.settings.variant = M.settings.chess960 ? "chess960" : "standard";
         sweep = null;
         session.cancel();
         session.command("ucinewgame");
@@ -346,12 +379,25 @@ function drawBoard() {
         movable: {
             free: false,
             color: mayMove ? pos.turn : undefined,
-            dests: mayMove ? chessgroundDests(pos, { chess960: M.settings.chess960 }) : new Map(),
+            dests: mayMove ? boardDests(pos) : new Map(),
             showDests: true,
         },
     });
     const best = M.settings.mode === "analyse" && M.lines[0];
     cg.setAutoShapes(best ? [{ orig: best.pv[0].slice(0, 2), dest: best.pv[0].slice(2, 4), brush: "paleBlue" }] : []);
+}
+
+// Where the user may put each piece: chessground's targets from chessops,
+// and in Chess960 also the square the castling king ends on.
+function boardDests(pos) {
+    const dests = chessgroundDests(pos, { chess960: M.settings.chess960 });
+    if (M.settings.chess960) {
+        for (const key of castlingByDestination(pos).keys()) {
+            const [from, to] = [key.slice(0, 2), key.slice(2, 4)];
+            dests.set(from, [...(dests.get(from) ?? []), to]);
+        }
+    }
+    return dests;
 }
 
 function evalShown() {
@@ -407,6 +453,10 @@ function render() {
     $("movetime").value = String(M.settings.movetime);
     $("lines-count").value = String(M.settings.lines);
     $("depth").value = String(M.settings.depth);
+    $("variant").value = M.settings.variant;
+    $("c960-label").hidden = M.settings.variant !== "chess960";
+    if (document.activeElement !== $("c960-number"))
+        $("c960-number").value = M.settings.c960;
 
     drawEvalBar();
     drawLines();
@@ -572,6 +622,12 @@ function askPromotion(from, to, turn) {
 
 function onBoardMove(orig, dest) {
     const pos = M.position();
+    const castling = M.settings.chess960 && castlingByDestination(pos).get(orig + dest);
+    if (castling) {
+        if (!userMove(castling))
+            render();
+        return;
+    }
     const piece = pos.board.get(moveOf(pos, orig + dest)?.from ?? -1);
     if (piece?.role === "pawn" && (dest[1] === "8" || dest[1] === "1")) {
         askPromotion(orig, dest, piece.color);
@@ -705,7 +761,7 @@ $("flip").onclick = () => {
     render();
     save();
 };
-$("new-game").onclick = () => newGame(INITIAL_FEN);
+$("new-game").onclick = startNewGame;
 $("take-back").onclick = () => {
     session.cancel();
     if (M.takeBack())
@@ -813,6 +869,11 @@ setting("clock", "clock", String);
 setting("movetime", "movetime");
 setting("lines-count", "lines");
 setting("depth", "depth");
+setting("variant", "variant", String);
+$("c960-number").oninput = () => {
+    M.settings.c960 = $("c960-number").value;
+    save();
+};
 $("editor-open").onclick = openEditor;
 $("editor-done").onclick = () => closeEditor(true);
 $("editor-cancel").onclick = () => closeEditor(false);

@@ -3,7 +3,7 @@
 // that keeps every move, the clock, the results and PGN both ways.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { Model, readFen, INITIAL_FEN } from "../../web/model.js";
+import { Model, readFen, INITIAL_FEN, chess960Rank, chess960Fen, chess960Number, castlingByDestination, engineOptions } from "../../web/model.js";
 import { whiteView, formatScore, depthShown } from "../../web/uci.js";
 import { readFileSync } from "node:fs";
 import { decodeOpenings, encodeOpenings, openingAlong } from "../../web/openings.js";
@@ -166,4 +166,43 @@ test("opening names by position: transpositions find theirs, a move out of the b
     const back = decodeOpenings(encodeOpenings(entries, "a header"));
     assert.deepEqual([...back.values()], entries.map(({ eco, name }) => ({ eco, name })));
     assert.throws(() => encodeOpenings([{ ...entries[0], eco: "Z99" }]), /not an ECO code/);
+});
+
+test("Chess960: the standard numbering, castling by the king's square or onto its rook, PGN both ways", () => {
+    for (const [n, rank] of [[0, "BBQNNRKR"], [1, "BQNBNRKR"], [205, "QNRBKNBR"], [518, "RNBQKBNR"], [959, "RKRNNQBB"]])
+        assert.equal(chess960Rank(n), rank, `position ${n}`);
+    const ranks = new Set();
+    for (let n = 0; n < 960; n++) {
+        const r = chess960Rank(n);
+        ranks.add(r);
+        assert.match(r, /^[^K]*R[^K]*K[^K]*R[^K]*$/, `${n}: the king between the rooks`);
+        assert.notEqual(r.indexOf("B") % 2, r.lastIndexOf("B") % 2, `${n}: bishops on both colours`);
+        assert.equal(chess960Number(chess960Fen(n)), n);
+        assert.ok(readFen(chess960Fen(n), { chess960: true }).pos, `${n} is a legal start`);
+    }
+    assert.equal(ranks.size, 960);
+    assert.equal(chess960Number(INITIAL_FEN), 518);
+    assert.equal(chess960Number("qnrbknbr/pppppppp/8/8/8/8/PPPPPPPP/QNRBKNBR w Kkq - 0 1"), null);
+    assert.throws(() => chess960Rank(960), /0 to 959/);
+
+    const m = new Model({ mode: "analyse", chess960: true });
+    m.newGame(chess960Fen(205));
+    for (const u of ["f1g3", "f8g6", "h2h3", "h7h6", "g1h2", "g8h7"])
+        assert.ok(m.play(u), u);
+    assert.deepEqual([...castlingByDestination(m.position())], [["e1g1", "e1h1"]]);
+    assert.equal(m.play("e1h1").san, "O-O");
+    assert.equal(m.play("e8h8").uci, "e8h8");
+    // The king one step from where castling puts it: that square is a plain
+    // king move, so castling there is by the rook only.
+    assert.deepEqual([...castlingByDestination(readFen("2rkr3/2p1p3/8/8/8/8/PPP5/RK6 w Q - 0 1", { chess960: true }).pos)], []);
+    assert.deepEqual([...castlingByDestination(readFen("1r2k3/8/8/8/8/8/8/R4K1R w HAb - 0 1", { chess960: true }).pos)], [["f1c1", "f1a1"]]);
+    assert.equal(engineOptions(m.settings, "analyse").UCI_Chess960, true);
+
+    const pgn = m.pgn();
+    assert.match(pgn, /\[Variant "Chess960"\]\n\[SetUp "1"\]\n\[FEN "qnrbknbr\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/QNRBKNBR w KQkq - 0 1"\]/);
+    const back = new Model();
+    back.loadPgn(pgn);
+    assert.equal(back.settings.chess960, true);
+    assert.deepEqual(back.mainLine().map((n) => n.uci), m.mainLine().map((n) => n.uci));
+    assert.throws(() => new Model().loadPgn(`[Variant "Atomic"]\n\n1. e4 *`), /not one this page plays/);
 });

@@ -6,7 +6,7 @@
 // accessibility findings and the page's sizes and timings go to build/browser/.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { cpSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -140,6 +140,17 @@ async function squareAt(square, p = page) {
     }, square);
 }
 
+// A move made by dragging the piece, with the button held.
+async function dragMove(from, to, p = page) {
+    await boardStill(p);
+    const a = await squareAt(from, p), b = await squareAt(to, p);
+    await p.mouse.move(a.x, a.y);
+    await p.mouse.down();
+    for (let i = 1; i <= 5; i++)
+        await p.mouse.move(a.x + (b.x - a.x) * i / 5, a.y + (b.y - a.y) * i / 5);
+    await p.mouse.up();
+}
+
 async function clickSquare(square, p = page) {
     const { x, y } = await squareAt(square, p);
     await p.mouse.click(x, y);
@@ -172,6 +183,7 @@ async function boardStill(p = page) {
 const screen = (p = page) => p.evaluate(() => ({
     moves: [...document.querySelectorAll("#moves > button.move")].map((b) => b.textContent),
     variations: [...document.querySelectorAll("#moves > .variation")].map((v) => v.textContent),
+    variant: document.querySelector("#variant").value,
     current: document.querySelector("#moves button.current")?.textContent ?? null,
     status: document.querySelector("#game-status").textContent,
     result: document.querySelector("#result").hidden ? null : document.querySelector("#result").textContent,
@@ -761,6 +773,110 @@ test("the board editor writes the FEN and refuses what cannot be played", async 
     await untilScreen((s) => s.fen === "4k3/8/8/8/8/8/8/4K2R w K - 0 1" && s.lines.length >= 1, "the edited position analysed");
 });
 
+async function startChess960(number) {
+    await page.select("#variant", "chess960");
+    await page.waitForSelector("#c960-label:not([hidden])");
+    await page.click("#c960-number");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("a");
+    await page.keyboard.up("Control");
+    await page.keyboard.press("Backspace");
+    if (number !== "")
+        await page.type("#c960-number", String(number));
+    await page.click("#new-game");
+}
+
+test("Chess960: start positions by number or at random; castling by dragging the king to its square or onto its rook; PGN out and in", async () => {
+    const { chess960Fen } = await import("../../web/model.js");
+    await setMode("analyse");
+    const first = await logLength();
+    for (const [n, rank] of [[0, "BBQNNRKR"], [518, "RNBQKBNR"], [959, "RKRNNQBB"]]) {
+        await startChess960(n);
+        const s = await untilScreen((s) => s.fen.endsWith(`/${rank} w KQkq - 0 1`) && s.opening === `Chess960 start position ${n}`, `position ${n}`);
+        assert.equal(s.fen, chess960Fen(n));
+    }
+    await startChess960("");
+    let s = await untilScreen((s) => /^Chess960 start position \d+$/.test(s.opening) && s.moves.length === 0, "a position at random");
+    assert.equal(s.fen, chess960Fen(Number(/\d+$/.exec(s.opening)[0])));
+    await startChess960(1000);
+    await untilScreen((s) => s.messages.some((m) => /numbered 0 to 959/.test(m)), "a number out of range refused");
+
+    // QNRBKNBR: the knight and bishop out of the way, then White drops the
+    // king on g1 and Black drops theirs on the rook on h8.
+    const mark = await logLength();
+    await startChess960(205);
+    s = await untilScreen((s) => s.fen === "qnrbknbr/pppppppp/8/8/8/8/PPPPPPPP/QNRBKNBR w KQkq - 0 1" && s.messages.length === 0, "position 205");
+    for (const uci of ["f1g3", "f8g6", "h2h3", "h7h6", "g1h2", "g8h7"])
+        await boardMove(uci);
+    await untilScreen((s) => s.moves.length === 6 && s.lines.length === 3, "six moves, analysed");
+    await dragMove("e1", "g1");
+    s = await untilScreen((s) => s.moves.length === 7, "White castled");
+    assert.equal(s.moves[6], "4. O-O");
+    assert.equal(s.fen, "qnrbk2r/pppppppb/6np/8/8/6NP/PPPPPPPB/QNRB1RK1 b kq - 3 4");
+    await dragMove("e8", "h8");
+    s = await untilScreen((s) => s.moves.length === 8 && s.lines.length === 3, "Black castled, analysed");
+    assert.equal(s.moves[7], "O-O");
+    await boardStill();
+    await page.screenshot({ path: path.join(Out, "chess960.png") });
+    const st = await state();
+    assert.deepEqual(st.moves.slice(6), ["e1h1", "e8h8"]);
+    for (const l of st.lines)
+        replay(l.pv, st.fen);
+    const log = await logFrom(mark);
+    assert.ok((await logFrom(first)).includes("> setoption name UCI_Chess960 value true"));
+    assert.ok(log.some((l) => /^> position fen qnrbknbr\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/QNRBKNBR w KQkq - 0 1 moves .* e1h1 e8h8$/.test(l)), "castling sent as the king taking its rook");
+
+    const pgn = await page.evaluate(() => window.pellarkTest.pgn());
+    assert.match(pgn, /\[Variant "Chess960"\]/);
+    assert.match(pgn, /\[SetUp "1"\]\n\[FEN "qnrbknbr\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/QNRBKNBR w KQkq - 0 1"\]/);
+    assert.match(pgn, /4\. O-O( \{[^}]*\})? O-O /);
+    await page.select("#variant", "standard");
+    await page.click("#new-game");
+    await untilScreen((s) => s.fen === INITIAL_FEN && s.variant === "standard", "a standard game");
+    await page.$eval("#pgn-in", (e, t) => { e.value = t; }, pgn);
+    await page.click("#load-pgn");
+    s = await untilScreen((s) => s.moves.length === 8 && s.variant === "chess960" && s.lines.length === 3, "the Chess960 PGN read back");
+    assert.deepEqual((await state()).moves, st.moves);
+    await page.select("#variant", "standard");
+    await page.click("#new-game");
+    await untilScreen((s) => s.fen === INITIAL_FEN && s.variant === "standard", "a standard game again");
+});
+
+// Until the engine module offers UCI_Chess960 this test waits for it.
+const engineOffers960 = engineKind === "fake" || spawnSync(process.execPath, [path.join(Repo, "web/pellark-node.mjs"), path.join(Repo, "build/wasm/pellark.wasm")],
+    { input: "uci\nquit\n", encoding: "utf8", timeout: 20000 }).stdout.includes("option name UCI_Chess960 ");
+test("Chess960 against the engine: it reads and plays castling as the king taking its rook, for either side", { skip: !engineOffers960 && "the engine module has no UCI_Chess960 yet" }, async () => {
+    await setMode("play");
+    await setControls({ level: "2100", colour: "w", clock: "", movetime: "100" });
+    await page.select("#variant", "chess960");
+    // Castling is the only mate: O-O-O puts the rook on the open d-file.
+    const cases = [
+        ["2rkr3/2p1p3/8/8/8/8/PPP5/RK6 w Q - 0 1", "b", "b1a1", /White won by checkmate/],
+        ["rk6/ppp5/8/8/8/8/2P1P3/2RKR3 b q - 0 1", "w", "b8a8", /Black won by checkmate/],
+    ];
+    for (const [fen, colour, castling, result] of cases) {
+        await page.select("#colour", colour);
+        const mark = await logLength();
+        await setFen(fen);
+        const s = await untilScreen((s) => s.result !== null, `the engine's castling in ${fen}`);
+        assert.match(s.result, result);
+        assert.match(s.moves.at(-1), /^(1\. |1\.\.\. )?O-O-O#$/);
+        assert.deepEqual((await state()).moves, [castling]);
+        const log = await logFrom(mark);
+        assert.ok(log.includes(`< bestmove ${castling}`) || log.some((l) => l.startsWith(`< bestmove ${castling} `)), log.join("\n"));
+    }
+    // Back to standard chess: the option goes off, castling is e1g1 again.
+    const mark = await logLength();
+    await page.select("#variant", "standard");
+    await setFen("4k3/8/8/8/8/8/4P3/4K2R w K - 0 1");
+    await untilScreen((s) => s.fen === "4k3/8/8/8/8/8/4P3/4K2R w K - 0 1", "a standard set-up");
+    await dragMove("e1", "g1");
+    await until((s) => s.moves.length === 2, "the engine's reply");
+    const log = await logFrom(mark);
+    assert.ok(log.includes("> setoption name UCI_Chess960 value false"), log.join("\n"));
+    assert.ok(log.some((l) => /^> position fen 4k3\/8\/8\/8\/8\/8\/4P3\/4K2R w K - 0 1 moves e1g1/.test(l)), log.join("\n"));
+});
+
 test("no serious or critical accessibility finding in Play, Analyse and the editor", async () => {
     const require = createRequire(import.meta.url);
     const axeSource = (await import("node:fs")).readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
@@ -791,6 +907,7 @@ test("on a phone: the board fits, every control is a 44 px target, a tap moves a
         await phone.emulate({ viewport: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true }, userAgent: "Mozilla/5.0 (Linux; Android 14) Mobile" });
         await phone.goto(base + (engineKind === "fake" ? "?engine=/tests/browser/fake-engine.js" : ""), { waitUntil: "load" });
         await until((s) => s.ready, "the engine on the phone", Wait, phone);
+        await phone.select("#variant", "chess960"); // its start position's field shows
         // A radio or a check box is hit through its label.
         const small = await phone.evaluate(() => [...document.querySelectorAll("button, select, input, textarea, .file-button")]
             .filter((e) => e.offsetParent !== null && e.type !== "file")
@@ -798,6 +915,7 @@ test("on a phone: the board fits, every control is a 44 px target, a tap moves a
             .map((e) => ({ what: e.id || e.textContent.trim().slice(0, 16), ...(({ width, height }) => ({ width, height }))(e.getBoundingClientRect()) }))
             .filter((b) => b.height < 44 || b.width < 44));
         assert.deepEqual(small, [], "targets under 44 px");
+        await phone.select("#variant", "standard");
         const board = await phone.$eval("#board", (e) => e.getBoundingClientRect().width);
         assert.ok(board >= 300 && board <= 390, `the board is ${board} px wide`);
         await phone.screenshot({ path: path.join(Out, "phone.png") });
