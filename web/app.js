@@ -277,15 +277,15 @@ async function loadOpenings() {
 
 let openingShown = { node: null, table: null, hit: null };
 function drawOpening() {
-    const o = openingShown;
-    if (o.node !== M.current || o.table !== openings)
-        openingShown = { node: M.current, table: openings, hit: openings && openingAlong(openings, M.path.map((n) => n.fen)) };
     if (M.settings.chess960) {
         const n = chess960Number(M.startFen);
         $("opening").textContent = n === null ? "Chess960" : `Chess960 start position ${n}`;
         $("opening").title = "the variant of the game shown";
         return;
     }
+    const o = openingShown;
+    if (o.node !== M.current || o.table !== openings)
+        openingShown = { node: M.current, table: openings, hit: openings && openingAlong(openings, M.path.map((n) => n.fen)) };
     const hit = editing ? null : openingShown.hit;
     $("opening").textContent = hit ? `${hit.eco} ${hit.name}` : "";
     $("opening").title = hit ? "the opening of the position shown" : "";
@@ -295,7 +295,8 @@ function setUp(text) {
     const chess960 = M.settings.variant === "chess960";
     const read = readFen(text, { chess960 });
     if (read.error) {
-        say("setup", `Not set up: ${read.error}${chess960 ? "" : " (a Chess960 position: choose the variant Chess960 first)"}.`);
+        const as960 = !chess960 && !readFen(text, { chess960: true }).error;
+        say("setup", `Not set up: ${read.error}${as960 ? " (for Chess960 choose that variant first)" : ""}.`);
         return false;
     }
     M.settings.chess960 = chess960;
