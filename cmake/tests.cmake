@@ -124,9 +124,21 @@ function(pellark_program_tests)
         # analysis, a corrupt reply (scripts/browser-test.sh).
         pellark_test(browser.page browser 2 scripts/browser-test.sh)
     endif()
+    # Chess960: every published start-position count, and the hand-made
+    # castlings, to the depth that takes a few seconds (depth 4 natively, 3
+    # under an emulator); the deep stage a sample of 24 to depth 6.
+    set(chess960_epd tests/e2e/chess960-perft.epd tests/e2e/chess960-castling.epd)
+    set(chess960_depth 4)
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        set(chess960_depth 3)
+    endif()
+    pellark_test(perft.${name}.chess960 perft 1
+        ${python} tests/e2e/perft960.py --name ${name}-chess960 --eol ${eol} --depth ${chess960_depth} ${chess960_epd} -- ${run})
     if(PELLARK_DEEP_PERFT)
         pellark_test(perft.${name}.deep perft 1
             ${python} tests/e2e/driver.py --name ${name}-deep --eol ${eol} tests/e2e/deep -- ${run})
+        pellark_test(perft.${name}.chess960-deep perft 1
+            ${python} tests/e2e/perft960.py --name ${name}-chess960-deep --eol ${eol} --depth 6 --every 40 ${chess960_epd} -- ${run})
     endif()
     if(PELLARK_SELFPLAY)
         # Real clocks: alone on the machine.

@@ -20,10 +20,14 @@
 #          native 4 games at 1+0.02 s, qemu 2 games at 4+0.1 s,
 #          wine 2 games at 1+0.02 s (one at a time);
 #          and games with pondering (referee --ponder) for release and win64:
-#          native 4 games at 1+0.01 s, wine 2 games at 1+0.01 s
+#          native 4 games at 1+0.01 s, wine 2 games at 1+0.01 s;
+#          and Chess960 for release (referee --chess960, random start
+#          positions): 4 games at 1+0.02 s with one thread on each side,
+#          then a match of one thread against four, 2 games at 2+0.05 s
 #   long:  native 36 games at 2+0.05 s, qemu 6 games at 8+0.2 s,
 #          wine 12 games at 2+0.05 s (one at a time);
-#          with pondering: native 20 games at 1+0.01 s, wine 6 games at 1+0.01 s
+#          with pondering: native 20 games at 1+0.01 s, wine 6 games at 1+0.01 s;
+#          Chess960: 20 games at 2+0.05 s, then 10 of one thread against four
 # Margins for a move past its clock: native 200 ms, wine 300 ms, qemu 500 ms.
 #
 # The games' PGN goes to build/selfplay/<mode>-<command>.pgn, the time of every
@@ -98,22 +102,33 @@ play() {
         native+ponder:long) games=20 tc=1+0.01 parallel=2 margin=200 answer=20 ;;
         wine+ponder:quick) games=2 tc=1+0.01 parallel=1 margin=300 answer=60 ;;
         wine+ponder:long) games=6 tc=1+0.01 parallel=1 margin=300 answer=60 ;;
+        native+960:quick) games=4 tc=1+0.02 parallel=2 margin=200 answer=20 ;;
+        native+960:long) games=20 tc=2+0.05 parallel=4 margin=200 answer=20 ;;
+        native+960match:quick) games=2 tc=2+0.05 parallel=1 margin=200 answer=20 ;;
+        native+960match:long) games=10 tc=2+0.05 parallel=1 margin=200 answer=20 ;;
     esac
     # A game has one engine thinking at a time; leave a core per game for the
     # other side and the referee, so that the clocks measure the engines and
     # not the machine's load.  With pondering both engines search at once.
-    local per_game=2
-    case "$kind" in *+ponder) per_game=3 ponder=(--ponder) ;; esac
+    local per_game=2 variant=()
+    case "$kind" in
+        *+ponder) per_game=3 ponder=(--ponder) ;;
+        *+960) variant=(--chess960) ;;
+        # The second engine searches with four threads.
+        *+960match) per_game=5 variant=(--chess960 --seed 2 --setoption2 Threads=4) ;;
+    esac
     local cap=$(( jobs / per_game > 1 ? jobs / per_game : 1 ))
     [ "$parallel" -le "$cap" ] || parallel=$cap
     # The files of this run are named after the command.
     local name
-    name=$mode${ponder:+-ponder}-$(printf '%s_' "$@" | tr -c 'A-Za-z0-9.-' '_' | sed 's/_*$//')
+    local tag=${kind#*+}
+    [ "$tag" != "$kind" ] || tag=""
+    name=$mode${tag:+-$tag}-$(printf '%s_' "$@" | tr -c 'A-Za-z0-9.-' '_' | sed 's/_*$//')
     local pgn=$out/$name.pgn
     read -r -a extra <<<"${SELFPLAY_ARGS:-}"
-    echo "== selfplay $mode: $label ($*)${ponder:+, pondering}; games in $pgn"
+    echo "== selfplay $mode: $label ($*)${ponder:+, pondering}${variant:+, ${variant[*]}}; games in $pgn"
     node tests/selfplay/referee.js --games "$games" --tc "$tc" --parallel "$parallel" --margin-ms "$margin" \
-        --answer-s "$answer" --pgn "$pgn" --times "$out/$name.times" "${ponder[@]}" "${extra[@]}" -- "$@" || status=1
+        --answer-s "$answer" --pgn "$pgn" --times "$out/$name.times" "${ponder[@]}" "${variant[@]}" "${extra[@]}" -- "$@" || status=1
 }
 
 # The kind of a command: run by qemu, by wine, or native.
@@ -149,6 +164,13 @@ for t in "$@"; do
     # on 64-bit Windows, through wine and the relay.
     case "$t" in
         release|win64) play "$t" "$(command_kind "${cmd[0]}")+ponder" "${cmd[@]}" ;;
+    esac
+    # Chess960 from random start positions, one thread and four.
+    case "$t" in
+        release)
+            play "$t" native+960 "${cmd[@]}"
+            play "$t" native+960match "${cmd[@]}"
+            ;;
     esac
 done
 exit $status

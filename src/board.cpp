@@ -12,6 +12,7 @@ std::uint64_t ZobristPiece[2][6][64];
 std::uint64_t ZobristTurn;
 std::uint64_t ZobristCastle[16];
 std::uint64_t ZobristEp[64];
+std::uint64_t ZobristCastleFile[2][8];
 
 // Jenkins' small fast generator with a fixed start: the same keys on every run
 // and every build.
@@ -47,6 +48,10 @@ void zobrist_init()
         key = rng.next();
     for (auto& key : ZobristEp)
         key = rng.next();
+    // Drawn last, so that every key of a game without Chess960 stays as it was.
+    for (auto& colour : ZobristCastleFile)
+        for (auto& key : colour)
+            key = rng.next();
 }
 
 // What a piece arriving, leaving or moving changes in the state besides the
@@ -317,8 +322,59 @@ const char* parse_placement(const char* text, FenFields* f)
 
 constexpr char CastlingLetters[] = "KQkq";  // the rights' bits, lowest first
 
+// One letter of a Chess960 castling field: K or Q for the outermost rook on
+// that side of the king, a file letter for the rook on that file; upper case
+// for White.  Returns null and sets the right, or says why the letter cannot be.
+const char* add_960_right(char letter, FenFields* f)
+{
+    const bool white = letter >= 'A' && letter <= 'Z';
+    const int color = white ? White : Black, back = white ? 0 : 56;
+    const char lower = char(white ? letter - 'A' + 'a' : letter);
+    int ksq = NoSquare;
+    for (int sq = back; sq < back + 8; ++sq)
+        if (f->piece[sq] == King && f->color[sq] == color)
+            ksq = sq;
+    if (ksq == NoSquare)
+        return "a castling right has no king on its first rank";
+    const auto own_rook = [&](int sq) { return f->piece[sq] == Rook && f->color[sq] == color; };
+    int rsq = NoSquare;
+    if (lower == 'k')
+        for (int sq = back + 7; sq > ksq && rsq == NoSquare; --sq)
+            rsq = own_rook(sq) ? sq : NoSquare;
+    else if (lower == 'q')
+        for (int sq = back; sq < ksq && rsq == NoSquare; ++sq)
+            rsq = own_rook(sq) ? sq : NoSquare;
+    else if (own_rook(back + (lower - 'a')) && back + (lower - 'a') != ksq)
+        rsq = back + (lower - 'a');
+    if (rsq == NoSquare)
+        return "a castling right has no rook of its side on the first rank";
+    const int right = make_crights(color, rsq > ksq ? KingSide : QueenSide);
+    if (f->crights & right)
+        return "two castling rights on one side of a king";
+    f->crights |= right;
+    f->castle_file[std::countr_zero(unsigned(right))] = file(rsq);
+    return nullptr;
+}
+
+// The castling field of Chess960: '-' or up to four letters, in any order.
+const char* parse_960_castling(const char** text, FenFields* f)
+{
+    const char* s = *text;
+    if (*s == '-')
+        ++s;
+    else
+        for (; *s != ' ' || s == *text; ++s) {
+            if (!*s || !std::strchr("KQkqABCDEFGHabcdefgh", *s))
+                return "the castling field is neither - nor letters from KQkq and the files A-H, a-h";
+            if (const char* reason = add_960_right(*s, f))
+                return reason;
+        }
+    *text = s;
+    return nullptr;
+}
+
 // The side to move, castling and en passant fields, each after one space.
-const char* parse_state_fields(const char* s, FenFields* f)
+const char* parse_state_fields(const char* s, FenFields* f, bool chess960)
 {
     if (*s != ' ')
         return "the text ends before the side to move";
@@ -331,7 +387,14 @@ const char* parse_state_fields(const char* s, FenFields* f)
     ++s;
 
     f->crights = 0;
-    if (*s == '-')
+    f->castle_file[castle_index(White, KingSide)] = f->castle_file[castle_index(Black, KingSide)] = FileH;
+    f->castle_file[castle_index(White, QueenSide)] = f->castle_file[castle_index(Black, QueenSide)] = FileA;
+    if (chess960) {
+        if (const char* reason = parse_960_castling(&s, f))
+            return reason;
+        if (*s != ' ')
+            return "expected a single space after the castling field";
+    } else if (*s == '-')
         ++s;
     else {
         for (int i = 0; i < 4; ++i)
@@ -404,12 +467,13 @@ const char* position_refusal(const FenFields& f)
 
 // Rights and en passant squares that the board cannot honour: the generator
 // trusts them, so they are dropped.
-void drop_unusable(FenFields* f, char* dropped, int dropped_size)
+void drop_unusable(FenFields* f, char* dropped, int dropped_size, bool chess960)
 {
     char* d = dropped;
     const char* const dropped_end = dropped + dropped_size;
     *d = '\0';
-    for (int c = White; c <= Black; ++c)
+    // Chess960 rights were refused by the grammar when their pieces are missing.
+    for (int c = White; c <= Black && !chess960; ++c)
         for (int side : {KingSide, QueenSide}) {
             const int right = make_crights(c, side), back = c == White ? 0 : 56;
             const int ksq = E1 + back, rsq = (side == KingSide ? H1 : A1) + back;
@@ -436,37 +500,73 @@ void drop_unusable(FenFields* f, char* dropped, int dropped_size)
 
 }  // namespace
 
-const char* parse_fen(const char* text, FenFields* f)
+const char* parse_fen(const char* text, FenFields* f, bool chess960)
 {
     const char* reason = parse_placement(text, f);
-    return reason ? reason : parse_state_fields(text + f->placement_length, f);
+    return reason ? reason : parse_state_fields(text + f->placement_length, f, chess960);
 }
 
-const char* fen_check(const char* text, char* canonical, char* dropped, int dropped_size)
+const char* fen_check(const char* text, char* canonical, char* dropped, int dropped_size, bool chess960)
 {
     FenFields f;
-    const char* reason = parse_fen(text, &f);
+    const char* reason = parse_fen(text, &f, chess960);
     if (!reason)
         reason = position_refusal(f);
     if (reason)
         return reason;
-    drop_unusable(&f, dropped, dropped_size);
+    drop_unusable(&f, dropped, dropped_size, chess960);
 
+    // Chess960 rights go on by file (Shredder-FEN), which names each rook
+    // whatever stands beside it.
     char rights[5] = "-", ep[3] = "-";
     for (int i = 0, n = 0; i < 4; ++i)
         if (f.crights & (1 << i))
-            rights[n++] = CastlingLetters[i], rights[n] = '\0';
+            rights[n++] = chess960 ? char((i < 2 ? 'A' : 'a') + f.castle_file[i]) : CastlingLetters[i], rights[n] = '\0';
     if (f.epsq != NoSquare)
         ep[0] = char('a' + file(f.epsq)), ep[1] = char('1' + rank(f.epsq)), ep[2] = '\0';
     std::snprintf(canonical, FEN_SIZE, "%.*s %c %s %s", f.placement_length, text, f.turn == White ? 'w' : 'b', rights, ep);
     return nullptr;
 }
 
-void load_fen(Board* B, const char* fen)
+// The castling squares and moves of each right the position holds, and the
+// key of each set of rights.
+static void set_castling_rules(Board* B, const FenFields& f, bool chess960)
+{
+    CastlingRules& c = B->castling;
+    c.chess960 = chess960;
+    for (int i = 0; i < 4; ++i) {
+        const int color = i / 2, side = i % 2 ? QueenSide : KingSide;
+        c.rook_sq[i] = NoSquare;
+        c.must_be_empty[i] = c.king_path[i] = 0;
+        c.king_move[i] = NoMove;
+        if (!(f.crights & make_crights(color, side)))
+            continue;
+        const int k = B->king_pos[color], home = rank(k);
+        const int r = square(home, f.castle_file[i]);
+        const int kd = square(home, side == KingSide ? FileG : FileC);
+        const int rd = square(home, side == KingSide ? FileF : FileD);
+        c.rook_sq[i] = r;
+        c.king_path[i] = SegmentBB[k][kd];
+        c.must_be_empty[i] = (SegmentBB[k][kd] | SegmentBB[r][rd]) & ~SquareBB[k] & ~SquareBB[r];
+        // The flag tells castling from a king's step where the squares do
+        // not; with Chess960 it is always set, so that the classic text of a
+        // castling never matches it.
+        const bool flag = chess960 || (kd != k + 2 && kd != k - 2);
+        c.king_move[i] = make_move(k, kd, King, NoPiece, NoPiece, flag);
+    }
+    for (int rights = 0; rights < 16; ++rights) {
+        c.key[rights] = ZobristCastle[rights];
+        for (int i = 0; i < 4 && chess960; ++i)
+            if (rights & (1 << i) && c.rook_sq[i] != NoSquare)
+                c.key[rights] ^= ZobristCastleFile[i / 2][file(c.rook_sq[i])];
+    }
+}
+
+void load_fen(Board* B, const char* fen, bool chess960)
 {
     assert(fen);
     FenFields f;
-    [[maybe_unused]] const char* reason = parse_fen(fen, &f);
+    [[maybe_unused]] const char* reason = parse_fen(fen, &f, chess960);
     assert(!reason);
     reset_board(B);
     for (int sq = 0; sq < 64; ++sq) {
@@ -481,11 +581,23 @@ void load_fen(Board* B, const char* fen)
         B->st->key ^= ZobristTurn;
     B->st->crights = f.crights;
     B->st->epsq = f.epsq;
+    set_castling_rules(B, f, chess960);
 
     complete_state(B);
     assert(calc_key(B) == B->st->key);
     assert(calc_kpkey(B) == B->st->kpkey);
     assert(psq_ok(B));
+}
+
+// X-FEN: K or Q when the castling rook is the outermost rook on its side of
+// the king, else the rook's file.
+static char x_fen_letter(const Board* B, int i)
+{
+    const int color = i / 2, r = B->castling.rook_sq[i], k = B->king_pos[color];
+    const Bitboard beyond = r > k ? SegmentBB[r][square(rank(r), FileH)] : SegmentBB[r][square(rank(r), FileA)];
+    const bool outermost = !(beyond & B->b[color][Rook]);
+    const char letter = outermost ? (r > k ? 'K' : 'Q') : char('A' + file(r));
+    return color == White ? letter : char(letter - 'A' + 'a');
 }
 
 void write_fen(const Board* B, char* fen)
@@ -517,7 +629,7 @@ void write_fen(const Board* B, char* fen)
         *s++ = '-';
     for (int i = 0; i < 4; ++i)
         if (B->st->crights & (1 << i))
-            *s++ = "KQkq"[i];
+            *s++ = B->castling.chess960 ? x_fen_letter(B, i) : "KQkq"[i];
     *s++ = ' ';
     if (B->st->epsq == NoSquare)
         *s++ = '-';
@@ -540,6 +652,28 @@ void print_board(const Board* B)
         }
         std::printf("\n");
     }
+}
+
+// The rook is lifted first: in Chess960 the king may land on its square.
+static OUT_OF_LINE void castle(Board* B, int us, move m)
+{
+    GameState* st = B->st;
+    st->epsq = NoSquare;
+    clear_square(B, us, Rook, castle_rook_square(B, m), true);
+    if (m.fsq != m.tsq)
+        move_piece(B, us, King, m.fsq, m.tsq, true);
+    set_square(B, us, Rook, castle_rook_destination(m), true);
+    B->king_pos[us] = m.tsq;
+    st->crights &= ~make_crights(us, KingSide | QueenSide);
+}
+
+static OUT_OF_LINE void uncastle(Board* B, int us, move m)
+{
+    clear_square(B, us, Rook, castle_rook_destination(m), false);
+    if (m.fsq != m.tsq)
+        move_piece(B, us, King, m.tsq, m.fsq, false);
+    set_square(B, us, Rook, castle_rook_square(B, m), false);
+    B->king_pos[us] = m.fsq;
 }
 
 template <bool Searched>
@@ -569,7 +703,9 @@ static ALWAYS_INLINE void play_move(Board* B, move m)
     if (null) {
         assert(!prev->checkers);  // the position the null move is made in
         st->epsq = NoSquare;
-    } else {
+    } else if (is_castling(m))
+        castle(B, us, m);
+    else {
         const int fsq = m.fsq, tsq = m.tsq, piece = m.piece;
         if (m.capture != NoPiece) {
             st->rule50 = 0;
@@ -589,27 +725,23 @@ static ALWAYS_INLINE void play_move(Board* B, move m)
                 clear_square(B, them, Pawn, tsq - push, true);
         } else {
             st->epsq = NoSquare;
-            const int back = us == White ? 0 : 56;
+            const int* rook_sq = B->castling.rook_sq;
             if (piece == Rook) {
-                if (fsq == H1 + back)
+                if (fsq == rook_sq[castle_index(us, KingSide)])
                     st->crights &= ~make_crights(us, KingSide);
-                else if (fsq == A1 + back)
+                else if (fsq == rook_sq[castle_index(us, QueenSide)])
                     st->crights &= ~make_crights(us, QueenSide);
             } else if (piece == King) {
                 B->king_pos[us] = tsq;
                 st->crights &= ~make_crights(us, KingSide | QueenSide);
-                if (file(tsq) == file(fsq) + 2)
-                    move_piece(B, us, Rook, H1 + back, F1 + back, true);
-                else if (file(tsq) == file(fsq) - 2)
-                    move_piece(B, us, Rook, A1 + back, D1 + back, true);
             }
         }
 
         if (m.capture == Rook) {
-            const int their_back = us == White ? 56 : 0;
-            if (tsq == A1 + their_back)
+            const int* rook_sq = B->castling.rook_sq;
+            if (tsq == rook_sq[castle_index(them, QueenSide)])
                 st->crights &= ~make_crights(them, QueenSide);
-            else if (tsq == H1 + their_back)
+            else if (tsq == rook_sq[castle_index(them, KingSide)])
                 st->crights &= ~make_crights(them, KingSide);
         }
     }
@@ -639,6 +771,7 @@ void board_copy(Board* dst, const Board* src)
     std::memcpy(dst->king_pos, src->king_pos, sizeof src->king_pos);
     std::memcpy(dst->game_stack, src->game_stack, std::size_t(top + 1) * sizeof(GameState));
     dst->st = dst->game_stack + top;
+    dst->castling = src->castling;
     dst->initialized = true;
 }
 
@@ -650,6 +783,8 @@ void undo(Board* B)
 
     if (move_equal(m, NoMove))
         assert(!board_is_check(B));
+    else if (is_castling(m))
+        uncastle(B, us, m);
     else {
         const int fsq = m.fsq, tsq = m.tsq, piece = m.piece;
         if (m.promotion != NoPiece) {
@@ -660,14 +795,9 @@ void undo(Board* B)
         if (m.capture != NoPiece)
             set_square(B, them, m.capture, tsq, false);
 
-        if (piece == King) {
-            const int back = us == White ? 0 : 56;
+        if (piece == King)
             B->king_pos[us] = fsq;
-            if (file(tsq) == file(fsq) + 2)
-                move_piece(B, us, Rook, F1 + back, H1 + back, false);
-            else if (file(tsq) == file(fsq) - 2)
-                move_piece(B, us, Rook, D1 + back, A1 + back, false);
-        } else if (m.ep)
+        else if (m.ep)
             set_square(B, them, Pawn, us == White ? tsq - 8 : tsq + 8, false);
     }
 
@@ -783,6 +913,11 @@ int see_sign(const Board* B, move m)
     // can do is win the capturer back, so the value is not negative.
     if (m.capture != NoPiece && m.promotion == NoPiece && SeeValue[m.piece] <= SeeValue[m.capture])
         return 0;
+    // Castling puts the king on a square no enemy attacks and takes nothing
+    // (in Chess960 the king may land on its own rook, which see_move would
+    // count as taken).
+    if (is_castling(m))
+        return 0;
     return see_move(B, m);
 }
 
@@ -794,4 +929,71 @@ int see_move(const Board* B, move m)
     if (value < gain)
         return gain - value;
     return full_see(B, m.fsq, m.tsq);
+}
+
+void check_squares(const Board* B, Bitboard squares[6])
+{
+    assert(B->initialized);
+    // Attacks are symmetric: a piece on s attacks the king exactly when the
+    // same piece on the king's square would attack s.
+    const int them = opp_color(B->turn), ksq = B->king_pos[them];
+    const Bitboard occ = B->st->occ;
+    squares[Pawn] = PawnAttacks[them][ksq];
+    squares[Knight] = KnightAttacks[ksq];
+    squares[Bishop] = bishop_attack(ksq, occ);
+    squares[Rook] = rook_attack(ksq, occ);
+    squares[Queen] = squares[Bishop] | squares[Rook];
+    squares[King] = 0;  // kings never stand next to each other
+}
+
+int is_check(const Board* B, move m)
+{
+    Bitboard squares[6];
+    check_squares(B, squares);
+    return is_check(B, m, squares);
+}
+
+// King and rook both leave and both land; only lines along the back rank pass
+// through their squares, so the rook's lines from the opponent's king find
+// every check, the one the rook gives from its new square and one its
+// departure or the king's uncovers.
+static OUT_OF_LINE int castling_check(const Board* B, move m)
+{
+    const int us = B->turn, ksq = B->king_pos[opp_color(us)];
+    const int rsq = castle_rook_square(B, m), rdest = castle_rook_destination(m);
+    const Bitboard after = (B->st->occ & ~SquareBB[m.fsq] & ~SquareBB[rsq]) | SquareBB[m.tsq] | SquareBB[rdest];
+    const Bitboard rooks = (get_RQ(B, us) & ~SquareBB[rsq]) | SquareBB[rdest];
+    return (rook_attack(ksq, after) & rooks) ? DirectCheck : NoCheck;
+}
+
+int is_check(const Board* B, move m, const Bitboard squares[6])
+{
+    assert(B->initialized && B->st->sets_ready);
+    const int us = B->turn;
+    const int ksq = B->king_pos[opp_color(us)];
+    const Bitboard occ = B->st->occ;
+    const int fsq = m.fsq, tsq = m.tsq;
+
+    if (is_castling(m))
+        return castling_check(B, m);
+    if (m.ep) {
+        const int csq = us == White ? tsq - 8 : tsq + 8;
+        const Bitboard occ2 = (occ & ~SquareBB[fsq] & ~SquareBB[csq]) | SquareBB[tsq];
+        if (rook_attack(ksq, occ2) & get_RQ(B, us))
+            return 2;
+        if (bishop_attack(ksq, occ2) & get_BQ(B, us))
+            return 2;
+    } else if (m.promotion != NoPiece) {
+        if (piece_attack(m.promotion, tsq, occ & ~SquareBB[fsq]) & SquareBB[ksq])
+            return 1;
+    }
+
+    if ((B->st->dcheckers & SquareBB[fsq]) && !(RayBB[ksq][fsq] & SquareBB[tsq]))
+        return 2;
+    if (m.promotion != NoPiece)
+        return 0;
+    // The squares were found with the mover still on fsq, as is the
+    // occupancy above: a piece that stood between its new square and the king
+    // would have been giving check already.
+    return (squares[m.piece] & SquareBB[tsq]) ? 1 : 0;
 }

@@ -35,6 +35,19 @@ struct GameState {
     bool sets_ready;  // pinned, dcheckers and attacked computed
 };
 
+// Castling as the loaded position defines it, one entry per right (the bit
+// index of the right in crights: White king side, White queen side, Black
+// king side, Black queen side).  The squares stay fixed for the whole game:
+// rights are only ever lost.
+struct CastlingRules {
+    int rook_sq[4];             // the rook that castles, NoSquare when no right was given
+    Bitboard must_be_empty[4];  // the king's and the rook's paths, both pieces' own squares left out
+    Bitboard king_path[4];      // the squares the king crosses or reaches, its start left out
+    move king_move[4];          // the castling move as the generator emits it
+    std::uint64_t key[16];      // the key of each set of rights held
+    bool chess960;              // castling text as the king taking its own rook
+};
+
 struct Board {
     Bitboard b[2][6];
     Bitboard all[2];
@@ -43,6 +56,7 @@ struct Board {
     int king_pos[2];
     GameState game_stack[MAX_GAME_PLY];
     GameState* st;
+    CastlingRules castling;
     bool initialized;
 };
 
@@ -50,6 +64,9 @@ extern bool ZobristInitialized;
 extern std::uint64_t ZobristPiece[2][6][64];
 extern std::uint64_t ZobristTurn;
 extern std::uint64_t ZobristCastle[16];
+// One key per colour and file of a castling rook, so that rights to different
+// rooks of the same placement never share a key.
+extern std::uint64_t ZobristCastleFile[2][8];
 extern std::uint64_t ZobristEp[64];
 
 void zobrist_init();
@@ -59,6 +76,24 @@ void clear_square(Board* B, int color, int piece, int sq, bool update);
 
 // Castling sides, as flags of a colour's two bits of rights.
 enum { KingSide = 1, QueenSide = 2 };
+
+// The index of a colour's right to castle to `side` in CastlingRules.
+inline int castle_index(int color, int side)
+{
+    return 2 * color + (side == QueenSide);
+}
+
+// The side a castling move goes to: the king always lands on the g- or c-file.
+inline int castle_side(move m)
+{
+    return file(m.tsq) == FileG ? KingSide : QueenSide;
+}
+
+// The rook's square of castling move m, the colour read from its rank.
+inline int castle_rook_square(const Board* B, move m)
+{
+    return B->castling.rook_sq[castle_index(rank(m.fsq) == Rank1 ? White : Black, castle_side(m))];
+}
 
 inline int make_crights(int color, int cflag)
 {
@@ -96,21 +131,27 @@ inline Bitboard get_epsq_bb(const Board* B)
     return B->st->epsq <= 63 ? SquareBB[B->st->epsq] : 0;
 }
 
-// Castling to `side` is open: the right is held, the squares between king and
-// rook are empty, and neither square the king crosses or reaches is attacked
-// (the king is not in check: callers ask only then). The rook itself is not
-// looked at: the rights are kept in step with the board.
+// Where the rook of castling move m lands: f1 or d1 (f8, d8), next to the king.
+inline int castle_rook_destination(move m)
+{
+    return square(rank(m.fsq), castle_side(m) == KingSide ? FileF : FileD);
+}
+
+// Castling to `side` is open: the right is held, the squares the king and the
+// rook pass over or reach are empty but for those two, none the king crosses or
+// reaches is attacked (the king is not in check: callers ask only then), and
+// the rook is not pinned along the back rank: a rook on b1 shielding its king
+// from a queen or rook on a1 would leave the king in check on c1.  The pieces
+// themselves are not looked at: the rights are kept in step with the board.
 inline bool can_castle(const Board* B, int side)
 {
     const GameState* st = B->st;
-    const int us = B->turn, k = B->king_pos[us];
+    const int us = B->turn, i = castle_index(us, side);
     assert(st->sets_ready);
     if (!(st->crights & make_crights(us, side)))
         return false;
-    if (side == KingSide)
-        return !((st->attacked | st->occ) & (SquareBB[k + 1] | SquareBB[k + 2]));
-    return !(st->attacked & (SquareBB[k - 1] | SquareBB[k - 2]))
-        && !(st->occ & (SquareBB[k - 1] | SquareBB[k - 2] | SquareBB[k - 3]));
+    const CastlingRules& c = B->castling;
+    return !(st->occ & c.must_be_empty[i]) && !(st->attacked & c.king_path[i]) && !(st->pinned & SquareBB[c.rook_sq[i]]);
 }
 
 inline bool board_is_check(const Board* B)
@@ -122,7 +163,7 @@ inline bool board_is_check(const Board* B)
 inline std::uint64_t get_key(const Board* B)
 {
     assert(B->initialized);
-    std::uint64_t key = B->st->key ^ ZobristCastle[B->st->crights];
+    std::uint64_t key = B->st->key ^ B->castling.key[B->st->crights];
     if (B->st->epsq != NoSquare)
         key ^= ZobristEp[B->st->epsq];
     return key;
@@ -134,7 +175,7 @@ inline std::uint64_t get_key(const Board* B)
 inline std::uint64_t key_after(const Board* B, move m)
 {
     const int us = B->turn;
-    std::uint64_t key = B->st->key ^ ZobristCastle[B->st->crights] ^ ZobristTurn
+    std::uint64_t key = B->st->key ^ B->castling.key[B->st->crights] ^ ZobristTurn
         ^ ZobristPiece[us][m.piece][m.fsq] ^ ZobristPiece[us][m.promotion != NoPiece ? m.promotion : m.piece][m.tsq];
     if (m.capture != NoPiece && !m.ep)
         key ^= ZobristPiece[opp_color(us)][m.capture][m.tsq];
@@ -244,24 +285,30 @@ struct FenFields {
     int placement_length;
     int turn;
     int crights;
+    int castle_file[4];  // the file of each right's rook, by CastlingRules index
     int epsq;
 };
 
 constexpr int FEN_SIZE = 96;  // the four fields of a FEN never need more than 82 bytes
 
-// The grammar: null when `text` reads as the four fields, else why not.
-const char* parse_fen(const char* text, FenFields* f);
+// The grammar: null when `text` reads as the four fields, else why not.  With
+// chess960 the castling field may name rooks by file (Shredder-FEN "HAha",
+// X-FEN "KQkq" with a file letter where the outermost rook is not the one),
+// and each right needs its king and rook on the first rank.
+const char* parse_fen(const char* text, FenFields* f, bool chess960 = false);
 
 // Checks FEN text from the command stream: the grammar and every rule that
 // makes a position playable. Returns null and writes the FEN to load into
 // `canonical` (FEN_SIZE bytes, with unusable castling rights and en passant
 // square dropped, described in `dropped`, empty when nothing was), or returns
 // the reason the text is refused.
-const char* fen_check(const char* text, char* canonical, char* dropped, int dropped_size);
+// With chess960 a right without its king or rook is refused, not dropped, and
+// the canonical text names the rooks by file.
+const char* fen_check(const char* text, char* canonical, char* dropped, int dropped_size, bool chess960 = false);
 
 void reset_board(Board* B);
 // Loads text that the grammar accepts; anything else is a broken precondition.
-void load_fen(Board* B, const char* fen);
+void load_fen(Board* B, const char* fen, bool chess960 = false);
 void write_fen(const Board* B, char* fen);
 void print_board(const Board* B);
 
@@ -276,7 +323,16 @@ void board_copy(Board* dst, const Board* src);
 void undo(Board* B);
 bool board_is_draw(const Board* B);
 
+// The gives-check test of a move not yet made: NoCheck, DirectCheck or
+// DiscoveredCheck.  check_squares gives the squares from which a piece of each
+// type would attack the opponent's king, for testing many moves of one position.
+void check_squares(const Board* B, Bitboard squares[6]);
+int is_check(const Board* B, move m, const Bitboard squares[6]);
+int is_check(const Board* B, move m);
+
 int full_see(const Board* B, int fsq, int tsq);
+// The exchange value of a capture, a promotion or a quiet move other than
+// castling (see_sign takes castling too).
 int see_move(const Board* B, move m);
 // A value of the same sign as see_move's (zero counting as positive), found
 // without the exchange when its sign is plain.

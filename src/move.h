@@ -36,9 +36,30 @@ inline move make_move(int fsq, int tsq, int piece, int capture, int promotion = 
                         | std::uint32_t(capture) << 15 | std::uint32_t(promotion) << 18 | std::uint32_t(ep) << 21);
 }
 
+// The en passant flag on a king move marks castling where the king's step
+// alone does not tell (Chess960: the king moving one square or not at all).
+inline bool is_en_passant(move m)
+{
+    return m.ep && m.piece == Pawn;
+}
+
+// Whether a move is a capture, an en passant capture or a promotion, for
+// every value of the fields from the piece to the en passant flag: the flag
+// counts only on a pawn's move (on a king's it marks castling).  One look-up
+// answers for the packed word.
+constexpr int CopShift = 12;
+constexpr auto CopTable = [] {
+    struct { bool cop[1 << 10]; } t{};
+    for (int v = 0; v < 1 << 10; ++v) {
+        const int piece = v & 7, capture = (v >> 3) & 7, promotion = (v >> 6) & 7, ep = v >> 9;
+        t.cop[v] = capture != NoPiece || promotion != NoPiece || (ep && piece != King);
+    }
+    return t;
+}();
+
 inline bool is_cop(move m)
 {
-    return m.capture != NoPiece || m.ep || m.promotion != NoPiece;
+    return CopTable.cop[(move_to_bits(m) >> CopShift) & 0x3ff];
 }
 
 inline bool move_equal(move a, move b)
@@ -46,9 +67,10 @@ inline bool move_equal(move a, move b)
     return ((move_to_bits(a) ^ move_to_bits(b)) & MoveIdentityMask) == 0;
 }
 
+// A king never steps two files except by castling.
 inline bool is_castling(move m)
 {
-    return m.piece == King && (m.tsq == m.fsq + 2 || m.fsq == m.tsq + 2);
+    return m.piece == King && (m.ep || m.tsq == m.fsq + 2 || m.fsq == m.tsq + 2);
 }
 
 extern const char* const PieceLabel[2];
@@ -58,8 +80,3 @@ move string_to_move(const Board* B, const char* s);
 // What a move's check field holds: the answer of is_check.
 enum { NoCheck = 0, DirectCheck = 1, DiscoveredCheck = 2 };
 
-// The squares from which a piece of each type would attack the opponent's
-// king, for testing many moves of one position.
-void check_squares(const Board* B, std::uint64_t squares[6]);
-int is_check(const Board* B, move m, const std::uint64_t squares[6]);
-int is_check(const Board* B, move m);

@@ -163,11 +163,13 @@ move* gen_pawn_moves(const Board* B, Bitboard targets, move* mlist, bool sub_pro
 move* gen_castling(const Board* B, move* mlist)
 {
     assert(!board_is_check(B));
-    const int k = B->king_pos[B->turn];
+    if (!(B->st->crights & make_crights(B->turn, KingSide | QueenSide)))
+        return mlist;
+    const move* castle = B->castling.king_move + castle_index(B->turn, KingSide);
     if (can_castle(B, KingSide))
-        *mlist++ = make_move(k, k + 2, King, NoPiece);
+        *mlist++ = castle[0];
     if (can_castle(B, QueenSide))
-        *mlist++ = make_move(k, k - 2, King, NoPiece);
+        *mlist++ = castle[1];
     return mlist;
 }
 

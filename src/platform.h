@@ -80,6 +80,9 @@ inline bool processor_counts_bits() { return false; }
 
 // Code that is compiled into each copy rather than called from it.
 #define ALWAYS_INLINE __attribute__((always_inline)) inline
+// Rare code kept out of the hot function that calls it, so that the common
+// path stays as small as it was.
+#define OUT_OF_LINE __attribute__((noinline, cold))
 
 // `counting` where the processor has the counting instruction, else `baseline`.
 template <typename Fn>

@@ -8,14 +8,21 @@
 #include "movegen.h"
 #include "platform.h"
 #include "quote.h"
+#include "uci_option.h"
 #include "words.h"
 
 Board B;
 
+bool chess960()
+{
+    // Before the defaults are in (the unit tests), castling is classic.
+    return option_text(OptionId::Chess960) && option_bool(OptionId::Chess960);
+}
+
 void ensure_loaded()
 {
     if (!B.initialized)
-        load_fen(&B, START_FEN);
+        load_fen(&B, START_FEN, chess960());
 }
 
 namespace {
@@ -48,7 +55,7 @@ void position(const char* line)
     if (fen) {
         fen += 4;
         char dropped[256];
-        const char* reason = fen_check(fen, canonical, dropped, int(sizeof dropped));
+        const char* reason = fen_check(fen, canonical, dropped, int(sizeof dropped), chess960());
         const int shown = moves && moves > fen ? int(moves - fen) : int(std::strlen(fen));
         if (reason) {
             std::printf("position(): invalid FEN \"%s\": %s\n", quoted(fen, std::size_t(shown)), reason);
@@ -57,7 +64,7 @@ void position(const char* line)
         if (*dropped)
             std::printf("position(): FEN \"%s\": dropped %s\n", quoted(fen, std::size_t(shown)), dropped);
     }
-    load_fen(&B, fen ? canonical : START_FEN);
+    load_fen(&B, fen ? canonical : START_FEN, chess960());
 
     if (!moves)
         return;

@@ -20,6 +20,10 @@ static_assert(13 + 128 + 6 + 6 * MAX_GAME_MOVES <= LINE_SIZE - 1, "a whole game 
 // The one board of the command loop; not loaded until a command needs it.
 extern Board B;
 
+// Castling rules and text follow "UCI_Chess960" as it stands when a position
+// is set up.
+bool chess960();
+
 // Loads the start position unless a position is loaded.
 void ensure_loaded();
 

@@ -234,7 +234,7 @@ constexpr int DeltaMargin = 50;
 int move_gain(move m)
 {
     int gain = Material[Endgame][m.capture];
-    if (m.ep)
+    if (is_en_passant(m))
         gain += Material[Endgame][Pawn];
     else if (m.promotion != NoPiece)
         gain += Material[Endgame][m.promotion] - PawnValue;
@@ -583,6 +583,12 @@ bool pv_move_is_legal(const Board* B, move m)
 
     if (B->piece_on[fsq] != int(m.piece) || !(B->all[us] & SquareBB[fsq]))
         return false;
+    // A castling move is one of the two this side may make, exactly.
+    if (is_castling(m)) {
+        const int side = castle_side(m);
+        return !st->checkers && move_equal(m, B->castling.king_move[castle_index(us, side)]) && can_castle(B, side)
+            && is_check(B, m) == int(m.check);
+    }
     if (B->piece_on[tsq] != int(m.capture))
         return false;
     if (m.capture == NoPiece ? ((B->all[White] | B->all[Black]) & SquareBB[tsq]) != 0 : !(B->all[them] & SquareBB[tsq]))
@@ -613,14 +619,6 @@ bool pv_move_is_legal(const Board* B, move m)
     case King:
         if (m.promotion != NoPiece || m.ep)
             return false;
-        if (abs(file(tsq) - file(fsq)) == 2) {
-            // fsq holds our king, so the castling test applies to it.
-            if (tsq == fsq + 2)
-                return can_castle(B, KingSide);
-            if (tsq == fsq - 2)
-                return can_castle(B, QueenSide);
-            return false;
-        }
         return (KingAttacks[fsq] & SquareBB[tsq]) && !(st->attacked & SquareBB[tsq]);
     default:
         return pawn_move_is_legal(B, m);

@@ -92,7 +92,7 @@ bool loop_step(const char* line)
     else if (cmd.is("setoption"))
         setoption(line);
     else if (cmd.is("ucinewgame")) {
-        load_fen(&B, START_FEN);
+        load_fen(&B, START_FEN, chess960());
         strength_reseed();
     }
     else if (cmd.is("position"))

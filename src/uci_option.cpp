@@ -83,6 +83,7 @@ constexpr Option options[OptionCount] = {
     {OptionId::Ponder,        "Ponder",            "false", Accepts::TruthWord, 0,    0,                  false, nullptr},
     {OptionId::LimitStrength, "UCI_LimitStrength", "false", Accepts::TruthWord, 0,    0,                  false, nullptr},
     {OptionId::Elo,           "UCI_Elo",           "2100",  Accepts::Number,    1350, 2100,               false, nullptr},
+    {OptionId::Chess960,      "UCI_Chess960",      "false", Accepts::TruthWord, 0,    0,                  false, nullptr},
 };
 
 constexpr bool indexed_by_id()

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-enum class OptionId : std::uint8_t { Hash, Verbose, Threads, MultiPV, Ponder, LimitStrength, Elo, Count };
+enum class OptionId : std::uint8_t { Hash, Verbose, Threads, MultiPV, Ponder, LimitStrength, Elo, Chess960, Count };
 constexpr int OptionCount = int(OptionId::Count);
 
 // The values an option takes.

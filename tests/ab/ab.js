@@ -41,6 +41,10 @@ Match:
                      time (default 200)
   --out BASE         write BASE.pgn and BASE.txt (default build/ab/ab)
   --quiet            no line per pair, only faults and the summary
+  --chess960         Chess960: each pair from a random start position (by
+                     --first-pair, the same for both games), both sides with
+                     UCI_Chess960; chessops checks the moves (the referee's
+                     --chess960)
   --pool FILE...     no games: the pooled summary of the matches whose .txt
                      files are named (their "pairs:" lines summed)
 
@@ -55,7 +59,7 @@ function parseArgs(argv) {
     const opts = {
         sides: [0, 1].map(() => ({ engine: null, args: [], name: null, options: [] })),
         games: 400, baseMs: 10000, incMs: 100, parallel: null, sprt: null, maxPlies: 400, marginMs: 200,
-        out: "build/ab/ab", quiet: false, firstPair: 1, pool: null,
+        out: "build/ab/ab", quiet: false, firstPair: 1, pool: null, chess960: false,
     };
     const number = (name, text, min) => {
         const n = Number(text);
@@ -102,6 +106,7 @@ function parseArgs(argv) {
             case "--margin-ms": opts.marginMs = number(a, value(), 0); break;
             case "--out": opts.out = value(); break;
             case "--quiet": opts.quiet = true; break;
+            case "--chess960": opts.chess960 = true; break;
             default: throw new UsageError(`unknown option ${a}`);
         }
     }
@@ -175,9 +180,11 @@ async function main() {
     const parallel = Math.min(opts.parallel, 2 * pairs);
     const gameOpts = {
         commands: opts.sides.map((s) => [s.engine, ...s.args]), engineOptions: opts.sides.map((s) => s.options), setoptions: [],
+        chess960: opts.chess960, seed: opts.firstPair,
         baseMs: opts.baseMs, incMs: opts.incMs, maxPlies: opts.maxPlies, marginMs: opts.marginMs, startupMs: 60000,
         answerMs: 20000, maxRandomPlies: 0,
     };
+    if (opts.chess960) await referee.loadChessops();
     const describe = (s) => s.name + (s.options.length ? ` [${s.options.map(([n, v]) => `${n}=${v}`).join(" ")}]` : "") +
         ` (${[s.engine, ...s.args].join(" ")})`;
     const header = [`ab: A = ${describe(opts.sides[0])}`, `ab: B = ${describe(opts.sides[1])}`,

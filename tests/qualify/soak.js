@@ -21,6 +21,8 @@
 //                      names the build, the time control and the opponent, and
 //                      its Round is the game's number in the report
 //   --threads LO-HI    the engine searches with LO to HI threads, game by game
+//   --chess960         Chess960 games from random start positions, the engines
+//                      with UCI_Chess960 (the referee's --chess960)
 //
 // OPPONENT is a name of the table below or "self".  The engine is always
 // engine 1; the colours alternate.
@@ -46,7 +48,7 @@
 const { fork } = require("child_process");
 const fs = require("fs");
 const path = require("path");
-const { playGame } = require(path.join(__dirname, "..", "selfplay", "referee.js"));
+const { playGame, loadChessops } = require(path.join(__dirname, "..", "selfplay", "referee.js"));
 
 // Debian's engines, one thread and a small table each; stockfish at the
 // lowest strength its UCI options offer.
@@ -72,7 +74,7 @@ const MAX_RANDOM_PLIES = 8;
 
 function usage(message) {
     console.error(`soak: ${message}`);
-    console.error("usage: node soak.js [--build NAME] [--parallel N] [--answer-s N] [--threads LO-HI] [--json FILE] [--pgn FILE]" +
+    console.error("usage: node soak.js [--build NAME] [--parallel N] [--answer-s N] [--threads LO-HI] [--chess960] [--json FILE] [--pgn FILE]" +
         " --engine COMMAND... --match OPPONENT:GAMES:BASE+INC...");
     process.exit(2);
 }
@@ -90,6 +92,7 @@ function parseArgs(argv) {
             case "--answer-s": opts.answerMs = Number(value()) * 1000; break;
             case "--json": opts.json = value(); break;
             case "--pgn": opts.pgn = value(); break;
+            case "--chess960": opts.chess960 = true; break;
             case "--threads": {
                 const t = /^(\d+)-(\d+)$/.exec(value());
                 if (!t || Number(t[1]) < 1 || Number(t[2]) < Number(t[1])) usage("--threads wants LO-HI, e.g. 2-8");
@@ -205,8 +208,9 @@ function worker() {
             const gameOpts = {
                 commands: [opts.engine, opponent.command], engineOptions: [own, opponent.options], setoptions: [],
                 baseMs: match.baseMs, incMs: match.incMs, maxPlies: 200, marginMs: 0, startupMs: 60000,
-                answerMs: opts.answerMs, maxRandomPlies: MAX_RANDOM_PLIES,
+                answerMs: opts.answerMs, maxRandomPlies: MAX_RANDOM_PLIES, chess960: Boolean(opts.chess960),
             };
+            if (opts.chess960) await loadChessops();
             let game, relaunched = 0;
             for (;;) {
                 const stats = { moves: 0, illegal: 0, timeLosses: 0, crashes: 0, nearMisses: 0, worstOverrun: 0 };

@@ -28,14 +28,26 @@
 //   --parallel N       games played at the same time (default 1)
 //   --setoption N=V    sent as "setoption name N value V" before each game
 //                      (repeatable)
+//   --setoption2 N=V   sent to the second engine alone, after the others
+//                      (repeatable): a weaker opponent, say
 //   --pgn FILE         write every game to FILE in PGN
 //   --times FILE       write one line per move to FILE: game, ply, side, the
 //                      clock given (ms), the time used (ms), the move
 //   --quiet            no line per game, only the summary
 //   --ponder           the engines ponder, as GUIs let them (see below)
+//   --chess960         Chess960: each pair of games starts from a start
+//                      position drawn at random (by the seed, 0-959 in the
+//                      standard numbering; the same one for both colours),
+//                      its FEN's castling field as X-FEN ("KQkq") for one
+//                      pair and as the rooks' files ("HAha") for the next;
+//                      the engines get "setoption name UCI_Chess960 value
+//                      true" and castle as the king taking its own rook;
+//                      chessops, not chess.js, checks the moves
+//   --seed N           the seed of the Chess960 start positions (default 1)
 //
 // The protocol, per game: "uci"/"uciok", the options, "isready"/"readyok",
-// "ucinewgame", "isready"/"readyok"; per move "position startpos moves ...",
+// "ucinewgame", "isready"/"readyok"; per move "position startpos moves ..."
+// ("position fen FEN moves ..." in Chess960),
 // "isready"/"readyok", then "go wtime W btime B winc I binc I".  The time from
 // writing "go" to reading "bestmove" is charged to the side to move, which
 // then gets the increment.  At the end "quit", and the process must exit with
@@ -67,6 +79,7 @@ const { spawn } = require("child_process");
 const fs = require("fs");
 const { Chess } = require("chess.js");
 const { mulberry32 } = require("./random");
+const chess960 = require("./chess960");
 
 // Short opening lines (in coordinate notation) so that the games differ.
 const OPENINGS = [
@@ -94,7 +107,7 @@ function seededRandom(seed) {
 function parseArgs(argv) {
     const opts = {
         games: 4, baseMs: 1000, incMs: 20, maxPlies: 200, marginMs: 100, startupMs: 60000, answerMs: 20000, parallel: 1,
-        setoptions: [], pgn: null, times: null, quiet: false, ponder: false, commands: [],
+        setoptions: [], pgn: null, times: null, quiet: false, ponder: false, chess960: false, seed: 1, commands: [],
     };
     let i = 0;
     const value = (name) => {
@@ -130,10 +143,19 @@ function parseArgs(argv) {
                 opts.setoptions.push([m[1], m[2]]);
                 break;
             }
+            case "--setoption2": {
+                const m = /^([^=]+)=(.*)$/.exec(value(a));
+                if (!m) throw new UsageError("--setoption2 wants NAME=VALUE");
+                opts.engineOptions = opts.engineOptions || [[], []];
+                opts.engineOptions[1].push([m[1], m[2]]);
+                break;
+            }
             case "--pgn": opts.pgn = value(a); break;
             case "--times": opts.times = value(a); break;
             case "--quiet": opts.quiet = true; break;
             case "--ponder": opts.ponder = true; break;
+            case "--chess960": opts.chess960 = true; break;
+            case "--seed": opts.seed = Math.floor(number(a, value(a), 0)); break;
             default: throw new UsageError(`unknown option ${a}`);
         }
     }
@@ -253,7 +275,10 @@ class Engine {
         this.send("uci");
         await this.expect((l) => l === "uciok", opts.startupMs, '"uciok"');
         const ponder = opts.ponder ? [["Ponder", "true"]] : [];
-        for (const [name, value] of [...ponder, ...opts.setoptions, ...this.options]) this.send(`setoption name ${name} value ${value}`);
+        const variant = opts.chess960 ? [["UCI_Chess960", "true"]] : [];
+        for (const [name, value] of [...variant, ...ponder, ...opts.setoptions, ...this.options]) {
+            this.send(`setoption name ${name} value ${value}`);
+        }
         await this.ready(opts);
     }
 
@@ -309,24 +334,33 @@ function describeEngineState(engine) {
     return [...lines, ...err].join("\n");
 }
 
+// The start of a Chess960 game: a position for each pair of games.
+function chess960Opening(index, opts) {
+    const pair = Math.floor(index / 2);
+    const number = Math.floor(seededRandom(opts.seed * 1000003 + pair + 1)() * 960);
+    return { name: `Chess960 #${number}`, moves: "", fen: chess960.startFen(number, pair % 2 === 1) };
+}
+
 async function playGame(index, opts, stats) {
-    const opening = opts.opening || OPENINGS[index % OPENINGS.length];
+    const opening = opts.chess960 ? chess960Opening(index, opts) : opts.opening || OPENINGS[index % OPENINGS.length];
     // Engines 0 and 1 swap colours from one game to the next.
     const whiteEngine = index % 2;
     const engines = [0, 1].map((e) => new Engine(opts.commands[e], `engine ${e + 1} (${e === whiteEngine ? "white" : "black"})`));
     engines.forEach((e, k) => { e.number = k; });
     if (opts.engineOptions) engines.forEach((e, k) => { e.options = opts.engineOptions[k] || []; });
     const byColor = { w: engines[whiteEngine], b: engines[1 - whiteEngine] };
-    const chess = new Chess();
+    const chess = opts.chess960 ? new chess960.Game960(opening.fen) : new Chess();
     const moves = [];
-    for (const m of opening.moves.split(" ")) {
+    for (const m of opening.moves.split(" ").filter(Boolean)) {
         chess.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
         moves.push(m);
     }
+    const start = opts.chess960 ? `position fen ${opening.fen}` : "position startpos";
+    const positionAfter = (list) => (list.length ? `${start} moves ${list.join(" ")}` : start);
     // Once every line has been played, later games add random moves to it
     // (the same ones on every run), one more each round.
     const random = seededRandom(index + 1);
-    const extra = opts.opening ? 0 : Math.min(Math.floor(index / OPENINGS.length), opts.maxRandomPlies ?? Infinity);
+    const extra = opts.opening || opts.chess960 ? 0 : Math.min(Math.floor(index / OPENINGS.length), opts.maxRandomPlies ?? Infinity);
     for (let k = extra; k > 0 && !chess.isGameOver(); k--) {
         const legal = chess.moves({ verbose: true });
         const m = legal[Math.floor(random() * legal.length)];
@@ -387,7 +421,7 @@ async function playGame(index, opts, stats) {
                 }
             }
             if (sent === null) {
-                engine.send(moves.length ? `position startpos moves ${moves.join(" ")}` : "position startpos");
+                engine.send(positionAfter(moves));
                 await engine.ready(opts);
                 sent = engine.send(go);
             }
@@ -397,7 +431,7 @@ async function playGame(index, opts, stats) {
                 // The side that has just moved ponders on the reply it named.
                 byColor[other].ponder = { move: named[other], go: `go ponder ${clocks}` };
                 byColor[other].premature = null;
-                byColor[other].send(`position startpos moves ${[...moves, named[other]].join(" ")}`);
+                byColor[other].send(positionAfter([...moves, named[other]]));
                 byColor[other].send(byColor[other].ponder.go);
                 named[other] = null;
             }
@@ -463,8 +497,8 @@ async function playGame(index, opts, stats) {
     }
 
     game.plies = moves.length;
-    const pgnGame = new Chess();
-    for (const m of moves) pgnGame.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
+    const pgnGame = opts.chess960 ? new chess960.Game960(opening.fen) : new Chess();
+    for (const m of moves) pgnGame.move(opts.chess960 ? m : { from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
     pgnGame.setHeader("Event", "Pellark self-play");
     pgnGame.setHeader("Round", String(index + 1));
     pgnGame.setHeader("White", `engine ${whiteEngine + 1}: ${opts.commands[whiteEngine].join(" ")}`);
@@ -498,13 +532,15 @@ async function main() {
         console.error(`referee: ${err.message}`);
         console.error("usage: node referee.js [--games N] [--tc BASE+INC] [--max-plies N] [--margin-ms N] [--answer-s N]" +
             " [--startup-s N] [--parallel N] [--setoption NAME=VALUE] [--pgn FILE] [--times FILE] [--quiet] [--ponder]" +
+            " [--setoption2 NAME=VALUE] [--chess960] [--seed N]" +
             " -- COMMAND... [-- COMMAND2...]");
         process.exit(2);
     }
     const stats = { moves: 0, illegal: 0, timeLosses: 0, crashes: 0, protocol: 0, nearMisses: 0, worstOverrun: 0 };
+    if (opts.chess960) await chess960.loadChessops();
     const started = nowMs();
     console.log(`referee: ${opts.games} game(s), ${opts.baseMs / 1000}+${opts.incMs / 1000} s, ${opts.parallel} at a time` +
-        `${opts.ponder ? ", pondering" : ""};` +
+        `${opts.ponder ? ", pondering" : ""}${opts.chess960 ? ", Chess960" : ""};` +
         ` engine 1: ${opts.commands[0].join(" ")}; engine 2: ${opts.commands[1].join(" ")}`);
 
     const games = new Array(opts.games);
@@ -540,7 +576,7 @@ async function main() {
 }
 
 // Other harnesses (the release soak) play their games with the same rules.
-module.exports = { playGame, EngineFault, OPENINGS };
+module.exports = { playGame, EngineFault, OPENINGS, loadChessops: chess960.loadChessops };
 
 if (require.main === module) {
     main().catch((err) => {

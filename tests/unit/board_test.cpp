@@ -623,6 +623,49 @@ TEST_F(BoardTest, CastlingMovesTheRookAndClearsRights)
     }
 }
 
+// Chess960 castling, written as the king taking its own rook: the king and
+// the rook land on g1 and f1 or c1 and d1 from wherever they stood, and undo
+// puts both back.
+TEST_F(BoardTest, Chess960CastlingAndUndo)
+{
+    struct Case {
+        const char* fen;
+        const char* castle;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"1r4kr/8/8/8/8/8/8/1R4KR w KQkq - 0 1", "g1h1", "1r4kr/8/8/8/8/8/8/1R3RK1 b kq -"},  // the king stays
+        {"1r4kr/8/8/8/8/8/8/1R4KR w KQkq - 0 1", "g1b1", "1r4kr/8/8/8/8/8/8/2KR3R b kq -"},
+        {"4k3/8/8/8/8/8/8/R4KR1 w KQ - 0 1", "f1g1", "4k3/8/8/8/8/8/8/R4RK1 b - -"},      // onto its rook's square
+        {"4k3/8/8/8/8/8/8/3RK2R w KQ - 0 1", "e1d1", "4k3/8/8/8/8/8/8/2KR3R b - -"},      // the rook stays
+        {"3k4/8/8/8/8/8/8/RK6 w Q - 0 1", "b1a1", "3k4/8/8/8/8/8/8/2KR4 b - -"},
+        {"rk5r/8/8/8/8/8/8/RK5R b KQkq - 0 1", "b8a8", "2kr3r/8/8/8/8/8/8/RK5R w KQ -"},
+    };
+    for (const Case& c : cases) {
+        Board* b = board();
+        load_fen(b, c.fen, true);
+        const Snapshot before(b);
+        play_text(b, c.castle);
+        EXPECT_EQ(fen_of(b), c.after) << c.fen << " " << c.castle;
+        undo(b);
+        EXPECT_TRUE(before.same_as(b)) << c.fen << " " << c.castle;
+    }
+}
+
+// Rights to different rooks of one placement have different keys, and the
+// FEN names an inner rook by its file (X-FEN).
+TEST_F(BoardTest, Chess960RightsByRookFile)
+{
+    Board* a = board(0);
+    Board* b = board(1);
+    load_fen(a, "4k3/8/8/8/8/8/8/RR2K3 w A - 0 1", true);
+    load_fen(b, "4k3/8/8/8/8/8/8/RR2K3 w B - 0 1", true);
+    EXPECT_EQ(a->st->crights, b->st->crights);
+    EXPECT_NE(get_key(a), get_key(b));
+    EXPECT_EQ(fen_of(a), "4k3/8/8/8/8/8/8/RR2K3 w Q -");
+    EXPECT_EQ(fen_of(b), "4k3/8/8/8/8/8/8/RR2K3 w B -");
+}
+
 TEST_F(BoardTest, RightsLostByRookMovesAndCaptures)
 {
     struct Case {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -122,8 +123,10 @@ inline std::string coord(const Board* b, move m)
 inline std::vector<move> legal_moves(const Board* b)
 {
     move list[MAX_MOVES];
-    const move* end = gen_legal(b, list);
-    return std::vector<move>(static_cast<const move*>(list), end);
+    const std::size_t count = std::size_t(gen_legal(b, list) - list);
+    std::vector<move> moves(count);
+    std::copy(list, list + count, moves.begin());
+    return moves;
 }
 
 // The legal move with this coordinate text; fails the test when there is none.

@@ -35,6 +35,7 @@ TEST_F(UciOptions, TableAndDefaults)
         {"Ponder", "check", "false", false, 0, 0, false},
         {"UCI_LimitStrength", "check", "false", false, 0, 0, false},
         {"UCI_Elo", "spin", "2100", true, 1350, 2100, false},
+        {"UCI_Chess960", "check", "false", false, 0, 0, false},
     };
     static_assert(std::size(cases) == OptionCount, "one case for each option");
     int i = 0;
@@ -146,7 +147,8 @@ TEST_F(UciOptions, ListingForTheUciCommand)
               "option name MultiPV type spin default 1 min 1 max 256\n"
               "option name Ponder type check default false\n"
               "option name UCI_LimitStrength type check default false\n"
-              "option name UCI_Elo type spin default 2100 min 1350 max 2100\n");
+              "option name UCI_Elo type spin default 2100 min 1350 max 2100\n"
+              "option name UCI_Chess960 type check default false\n");
 
     ASSERT_TRUE(option_set("Hash", "64"));
     ASSERT_TRUE(option_set("Verbose", "no"));
@@ -160,7 +162,8 @@ TEST_F(UciOptions, ListingForTheUciCommand)
               "option name MultiPV type spin default 1 min 1 max 256\n"
               "option name Ponder type check default false\n"
               "option name UCI_LimitStrength type check default false\n"
-              "option name UCI_Elo type spin default 2100 min 1350 max 2100\n");
+              "option name UCI_Elo type spin default 2100 min 1350 max 2100\n"
+              "option name UCI_Chess960 type check default false\n");
 }
 
 #if GTEST_HAS_DEATH_TEST
