@@ -6,7 +6,7 @@
 // accessibility findings and the page's sizes and timings go to build/browser/.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
+import { spawn } from "node:child_process";
 import { cpSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -816,6 +816,7 @@ test("Chess960: start positions by number or at random; castling by dragging the
     await dragMove("e8", "h8");
     s = await untilScreen((s) => s.moves.length === 8 && s.lines.length === 3, "Black castled, analysed");
     assert.equal(s.moves[7], "O-O");
+    assert.deepEqual(s.messages, [], "every reply of the engine playable");
     await boardStill();
     await page.screenshot({ path: path.join(Out, "chess960.png") });
     const st = await state();
@@ -842,10 +843,7 @@ test("Chess960: start positions by number or at random; castling by dragging the
     await untilScreen((s) => s.fen === INITIAL_FEN && s.variant === "standard", "a standard game again");
 });
 
-// Until the engine module offers UCI_Chess960 this test waits for it.
-const engineOffers960 = engineKind === "fake" || spawnSync(process.execPath, [path.join(Repo, "web/pellark-node.mjs"), path.join(Repo, "build/wasm/pellark.wasm")],
-    { input: "uci\nquit\n", encoding: "utf8", timeout: 20000 }).stdout.includes("option name UCI_Chess960 ");
-test("Chess960 against the engine: it reads and plays castling as the king taking its rook, for either side", { skip: !engineOffers960 && "the engine module has no UCI_Chess960 yet" }, async () => {
+test("Chess960 against the engine: it reads and plays castling as the king taking its rook, for either side", async () => {
     await setMode("play");
     await setControls({ level: "2100", colour: "w", clock: "", movetime: "100" });
     await page.select("#variant", "chess960");
