@@ -5,10 +5,11 @@
 import { Chessground } from "@lichess-org/chessground";
 import { chessgroundDests } from "chessops/compat";
 import { EngineSession } from "./session.js";
-import { formatScore, whiteShare, whiteView } from "./uci.js";
+import { depthShown, formatScore, whiteShare, whiteView } from "./uci.js";
 import { EvalGraph } from "./graph.js";
 import { parseSan } from "chessops/san";
-import { Model, FullStrength, INITIAL_FEN, DrawAcceptCp, DrawAcceptFromMove, readFen, moveOf, uciOf, engineOptions } from "./model.js";
+import { OpeningsFile, decodeOpenings, openingAlong } from "./openings.js";
+import { Model, FullStrength, INITIAL_FEN, DrawAcceptCp, DrawAcceptFromMove, readFen, moveOf, uciOf, engineOptions, chess960Fen, chess960Number, Chess960Count, castlingByDestination } from "./model.js";
 
 const SweepMs = 250; // per position when the whole game is analysed
 const StoreKey = "pellark.game.v1";
@@ -59,6 +60,7 @@ const metrics = { firstMoveMs: null };
 let sweep = null;      // {index} into the main line while the whole game is analysed
 let searchStats = null; // {depth, nps, nodes} of the analysis shown
 let editing = null;     // the board editor's state while it is open
+let openings = null;    // the table of opening names, once it has come
 
 function restore() {
     try {
@@ -79,7 +81,12 @@ function save() {
 // --- the engine -------------------------------------------------------------------
 
 function setOptions(purpose) {
-    for (const [name, value] of Object.entries(engineOptions(M.settings, purpose)))
+    const o = engineOptions(M.settings, purpose);
+    // An engine starts in standard chess: Chess960 is switched off only
+    // where it was switched on.
+    if (!o.UCI_Chess960 && session.options.get("UCI_Chess960") === "true")
+        o.UCI_Chess960 = false;
+    for (const [name, value] of Object.entries(o))
         session.setOption(name, value);
 }
 
@@ -143,7 +150,9 @@ function analyse() {
 }
 
 const hooks = {
-    onReady() {},
+    onReady() {
+        loadOpenings();
+    },
     onStatus(text) {
         $("engine-status").textContent = `engine: ${text}`;
     },
@@ -217,6 +226,25 @@ function userMove(uci) {
     return true;
 }
 
+// New game: the classical start, or the Chess960 start position chosen by
+// number or drawn at random.
+function startNewGame() {
+    if (M.settings.variant !== "chess960") {
+        M.settings.chess960 = false;
+        newGame(INITIAL_FEN);
+        return;
+    }
+    const text = M.settings.c960.trim();
+    const n = text === "" ? Math.floor(Math.random() * Chess960Count) : Number(text);
+    if (!Number.isInteger(n) || n < 0 || n >= Chess960Count) {
+        say("variant", `Not started: a Chess960 start position is numbered 0 to ${Chess960Count - 1} (518 is the classical one); leave it empty for one at random.`);
+        return;
+    }
+    unsay("variant");
+    M.settings.chess960 = true;
+    newGame(chess960Fen(n));
+}
+
 function newGame(fen) {
     sweep = null;
     session.cancel();
@@ -228,12 +256,50 @@ function newGame(fen) {
     next();
 }
 
+// The opening names come after the engine is ready: they are not needed
+// for the first move, and the engine's module should not wait behind them.
+let openingsAsked = false;
+async function loadOpenings() {
+    if (openingsAsked)
+        return;
+    openingsAsked = true;
+    try {
+        const res = await fetch(new URL(OpeningsFile, import.meta.url));
+        if (!res.ok)
+            throw new Error(`${OpeningsFile}: ${res.status}`);
+        openings = decodeOpenings(await res.text());
+        unsay("openings");
+    } catch (err) {
+        say("openings", `No opening names: ${err.message} (npm ci --prefix web writes ${OpeningsFile}).`, "note");
+    }
+    render();
+}
+
+let openingShown = { node: null, table: null, hit: null };
+function drawOpening() {
+    if (M.settings.chess960) {
+        const n = chess960Number(M.startFen);
+        $("opening").textContent = n === null ? "Chess960" : `Chess960 start position ${n}`;
+        $("opening").title = "the variant of the game shown";
+        return;
+    }
+    const o = openingShown;
+    if (o.node !== M.current || o.table !== openings)
+        openingShown = { node: M.current, table: openings, hit: openings && openingAlong(openings, M.path.map((n) => n.fen)) };
+    const hit = editing ? null : openingShown.hit;
+    $("opening").textContent = hit ? `${hit.eco} ${hit.name}` : "";
+    $("opening").title = hit ? "the opening of the position shown" : "";
+}
+
 function setUp(text) {
-    const read = readFen(text, { chess960: M.settings.chess960 });
+    const chess960 = M.settings.variant === "chess960";
+    const read = readFen(text, { chess960 });
     if (read.error) {
-        say("setup", `Not set up: ${read.error}.`);
+        const as960 = !chess960 && !readFen(text, { chess960: true }).error;
+        say("setup", `Not set up: ${read.error}${as960 ? " (for Chess960 choose that variant first)" : ""}.`);
         return false;
     }
+    M.settings.chess960 = chess960;
     newGame(read.fen);
     return true;
 }
@@ -241,6 +307,7 @@ function setUp(text) {
 function loadPgn(text) {
     try {
         const trouble = M.loadPgn(text);
+        M.settings.variant = M.settings.chess960 ? "chess960" : "standard";
         sweep = null;
         session.cancel();
         session.command("ucinewgame");
@@ -313,12 +380,25 @@ function drawBoard() {
         movable: {
             free: false,
             color: mayMove ? pos.turn : undefined,
-            dests: mayMove ? chessgroundDests(pos, { chess960: M.settings.chess960 }) : new Map(),
+            dests: mayMove ? boardDests(pos) : new Map(),
             showDests: true,
         },
     });
     const best = M.settings.mode === "analyse" && M.lines[0];
     cg.setAutoShapes(best ? [{ orig: best.pv[0].slice(0, 2), dest: best.pv[0].slice(2, 4), brush: "paleBlue" }] : []);
+}
+
+// Where the user may put each piece: chessground's targets from chessops,
+// and in Chess960 also the square the castling king ends on.
+function boardDests(pos) {
+    const dests = chessgroundDests(pos, { chess960: M.settings.chess960 });
+    if (M.settings.chess960) {
+        for (const key of castlingByDestination(pos).keys()) {
+            const [from, to] = [key.slice(0, 2), key.slice(2, 4)];
+            dests.set(from, [...(dests.get(from) ?? []), to]);
+        }
+    }
+    return dests;
 }
 
 function evalShown() {
@@ -374,9 +454,14 @@ function render() {
     $("movetime").value = String(M.settings.movetime);
     $("lines-count").value = String(M.settings.lines);
     $("depth").value = String(M.settings.depth);
+    $("variant").value = M.settings.variant;
+    $("c960-label").hidden = M.settings.variant !== "chess960";
+    if (document.activeElement !== $("c960-number"))
+        $("c960-number").value = M.settings.c960;
 
     drawEvalBar();
     drawLines();
+    drawOpening();
     drawMoves();
     drawVariationTools();
     graph.draw(M.mainLine().map((n) => n.eval ?? undefined), M.mainLine().length - 1, M.onMainLine() ? M.ply : -1);
@@ -413,15 +498,17 @@ function drawLines() {
         info.textContent = over.reason.includes("checkmate") ? "Checkmate: no moves to analyse." : over.reason.includes("stalemate") ? "Stalemate: no moves to analyse." : `${over.reason}.`;
         return;
     }
+    const turn = M.turn();
+    const best = M.lines[0];
     info.textContent = searchStats
-        ? `depth ${searchStats.depth}${searchStats.nps ? ` \u00b7 ${Math.round(searchStats.nps / 1000)} kN/s` : ""}${M.settings.analysing ? "" : " \u00b7 stopped"}`
+        ? `depth ${best ? depthShown(searchStats.depth, best.white, turn) : searchStats.depth}${searchStats.nps ? ` \u00b7 ${Math.round(searchStats.nps / 1000)} kN/s` : ""}${M.settings.analysing ? "" : " \u00b7 stopped"}`
         : M.settings.analysing ? "analysing\u2026" : "stopped";
     ol.replaceChildren(...M.lines.filter(Boolean).map((line) => {
         const li = document.createElement("li");
         li.dataset.pv = line.pv.join(" ");
         li.innerHTML = `<span class="score"></span> <span class="depth"></span> <span class="pv"></span>`;
         li.querySelector(".score").textContent = formatScore(line.white);
-        li.querySelector(".depth").textContent = `d${line.depth}`;
+        li.querySelector(".depth").textContent = `d${depthShown(line.depth, line.white, turn)}`;
         li.querySelector(".pv").textContent = numbered(M.current.fen, line.san);
         return li;
     }));
@@ -536,6 +623,12 @@ function askPromotion(from, to, turn) {
 
 function onBoardMove(orig, dest) {
     const pos = M.position();
+    const castling = M.settings.chess960 && castlingByDestination(pos).get(orig + dest);
+    if (castling) {
+        if (!userMove(castling))
+            render();
+        return;
+    }
     const piece = pos.board.get(moveOf(pos, orig + dest)?.from ?? -1);
     if (piece?.role === "pawn" && (dest[1] === "8" || dest[1] === "1")) {
         askPromotion(orig, dest, piece.color);
@@ -669,7 +762,7 @@ $("flip").onclick = () => {
     render();
     save();
 };
-$("new-game").onclick = () => newGame(INITIAL_FEN);
+$("new-game").onclick = startNewGame;
 $("take-back").onclick = () => {
     session.cancel();
     if (M.takeBack())
@@ -777,6 +870,11 @@ setting("clock", "clock", String);
 setting("movetime", "movetime");
 setting("lines-count", "lines");
 setting("depth", "depth");
+setting("variant", "variant", String);
+$("c960-number").oninput = () => {
+    M.settings.c960 = $("c960-number").value;
+    save();
+};
 $("editor-open").onclick = openEditor;
 $("editor-done").onclick = () => closeEditor(true);
 $("editor-cancel").onclick = () => closeEditor(false);
@@ -856,6 +954,7 @@ window.pellarkTest = {
         readyMs: session.firstReadyMs,
         firstMoveMs: metrics.firstMoveMs,
         crossOriginIsolated: self.crossOriginIsolated,
+        openings: openings?.size ?? 0,
     }),
     // Engine traffic from entry number `from` on, as "> sent" and "< received".
     log: (from = 0) => session.log.slice(Math.max(0, from - session.logBase)).map((e) => `${e.dir} ${e.line}`),

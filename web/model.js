@@ -9,6 +9,7 @@ import { makeSan, parseSan } from "chessops/san";
 import { parseUci, makeUci, makeSquare, opposite, squareFile, squareRank } from "chessops/util";
 import { parsePgn, makePgn, startingPosition, parseComment, makeComment, Node as PgnNode, ChildNode } from "chessops/pgn";
 import { kingAttacks } from "chessops/attacks";
+import { SquareSet } from "chessops/squareSet";
 import { MateValue } from "./uci.js";
 
 export { INITIAL_FEN };
@@ -97,6 +98,59 @@ function standardCastling(pos) {
     return true;
 }
 
+// --- Chess960 -------------------------------------------------------------------
+
+// The placements of the two knights among the five squares the bishops and
+// the queen leave, in the order of the standard numbering.
+const KnightPairs = [[0, 1], [0, 2], [0, 3], [0, 4], [1, 2], [1, 3], [1, 4], [2, 3], [2, 4], [3, 4]];
+export const Chess960Count = 960;
+export const Chess960Classical = 518;
+
+// White's first rank of Chess960 start position n (0-959), in the standard
+// numbering: n mod 4 puts the light-squared bishop on b, d, f or h, the next
+// base-4 digit the dark-squared one on a, c, e or g, the base-6 digit after
+// that the queen on that empty square, what is left (0-9) the knights, and
+// rook, king, rook fill the three squares that remain, in that order.
+export function chess960Rank(n) {
+    if (!Number.isInteger(n) || n < 0 || n >= Chess960Count)
+        throw new Error(`a Chess960 position is numbered 0 to ${Chess960Count - 1}, not ${n}`);
+    const rank = Array(8).fill(null);
+    rank[2 * (n % 4) + 1] = "B";
+    n = Math.floor(n / 4);
+    rank[2 * (n % 4)] = "B";
+    n = Math.floor(n / 4);
+    const empty = () => rank.flatMap((p, i) => (p ? [] : [i]));
+    rank[empty()[n % 6]] = "Q";
+    n = Math.floor(n / 6);
+    const free = empty();
+    for (const k of KnightPairs[n])
+        rank[free[k]] = "N";
+    const [r1, k, r2] = empty();
+    [rank[r1], rank[k], rank[r2]] = ["R", "K", "R"];
+    return rank.join("");
+}
+
+// The FEN of start position n, castling rights as the files of the rooks
+// when a king and rook pair would be ambiguous, else KQkq.
+export function chess960Fen(n) {
+    const white = chess960Rank(n);
+    const setup = parseFen(`${white.toLowerCase()}/pppppppp/8/8/8/8/PPPPPPPP/${white} w - - 0 1`).unwrap();
+    setup.castlingRights = setup.board.rook.intersect(SquareSet.fromRank(0).union(SquareSet.fromRank(7)));
+    return makeFen(setup);
+}
+
+// The number of the Chess960 start position a FEN shows, or null.
+export function chess960Number(fen) {
+    const fields = fen.split(" ");
+    const white = fields[0].split("/")[7];
+    if (fields[0] !== `${white.toLowerCase()}/pppppppp/8/8/8/8/PPPPPPPP/${white}` || fields[1] !== "w")
+        return null;
+    for (let n = 0; n < Chess960Count; n++)
+        if (chess960Rank(n) === white)
+            return chess960Fen(n) === fields.slice(0, 4).join(" ") + " 0 1" ? n : null;
+    return null;
+}
+
 export const fenOf = (pos) => makeFen(pos.toSetup());
 export const turnOf = (pos) => side(pos.turn);
 
@@ -118,6 +172,28 @@ export function uciOf(pos, move, chess960 = false) {
         return makeSquare(move.from) + makeSquare(rank * 8 + (squareFile(move.to) < squareFile(move.from) ? 2 : 6));
     }
     return makeUci(move);
+}
+
+// Castling by the king's destination square where that is not also a plain
+// king move: Map "king square + destination" -> the castling in UCI (king
+// takes rook).  chessops names castling by the rook's square; in Chess960 a
+// player also drops the king where it ends, g1 or c1 (g8, c8).
+export function castlingByDestination(pos) {
+    const out = new Map();
+    const king = pos.board.kingOf(pos.turn);
+    if (king === undefined)
+        return out;
+    const dests = pos.dests(king);
+    const own = pos.board[pos.turn];
+    for (const wing of ["a", "h"]) {
+        const rook = pos.castles.rook[pos.turn][wing];
+        if (rook === undefined || !dests.has(rook))
+            continue;
+        const target = squareRank(king) * 8 + (wing === "a" ? 2 : 6);
+        if (target !== king && !(dests.has(target) && !own.has(target)))
+            out.set(makeSquare(king) + makeSquare(target), makeSquare(king) + makeSquare(rook));
+    }
+    return out;
 }
 
 // The moves of a line as SAN from pos, cut at the first that is not legal:
@@ -157,7 +233,9 @@ function makeNode(fields) {
 // --- the model ------------------------------------------------------------------
 
 export function defaultSettings() {
-    return { mode: "play", level: 1350, colour: "w", clock: "", movetime: 1000, lines: 3, orientation: "w", depth: 0, analysing: true, chess960: false };
+    // chess960: the game shown is Chess960; variant and c960 (a number, or
+    // "" for one at random): what New game starts.
+    return { mode: "play", level: 1350, colour: "w", clock: "", movetime: 1000, lines: 3, orientation: "w", depth: 0, analysing: true, chess960: false, variant: "standard", c960: "" };
 }
 
 export class Model {

@@ -148,6 +148,8 @@ export function missingParts() {
     const out = [];
     if (!existsSync(path.join(WebRoot, "node_modules", "chessops", "package.json")) || !existsSync(path.join(WebRoot, "node_modules", "@lichess-org", "chessground", "package.json")))
         out.push(["the board and rules packages (web/node_modules)", "npm ci --prefix web"]);
+    if (!existsSync(path.join(WebRoot, "openings.txt")))
+        out.push(["the opening names (web/openings.txt)", "npm ci --prefix web"]);
     if (!existsSync(WasmFile))
         out.push(["the engine module (build/wasm/pellark.wasm)", "scripts/build.sh wasm"]);
     return out;

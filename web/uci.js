@@ -83,6 +83,20 @@ export function whiteView(score, turn) {
     return { cp: moverIsWhite ? score.cp : -score.cp };
 }
 
+// The plies to the mate of a score seen by White, with `turn` to move: the
+// side that mates moves first and last.
+export function matePlies(white, turn) {
+    const moverMates = white.whiteMates === (turn === "w");
+    return moverMates ? 2 * white.mate - 1 : 2 * white.mate;
+}
+
+// The depth a player reads beside a score.  Once a forced mate is found the
+// search goes on deepening to its limit (depth 127) and learns nothing past
+// the mate, so beside a mate the depth is at most the mate's plies.
+export function depthShown(depth, white, turn) {
+    return white.mate !== undefined ? Math.min(depth, matePlies(white, turn)) : depth;
+}
+
 // "+0.35", "-1.20", "0.00", "#3" (White mates in 3), "#-2" (Black mates in 2).
 export function formatScore(white) {
     if (white.mate !== undefined)

@@ -3,7 +3,8 @@
 // before the engine module exists: a small UCI speaker that answers at once
 // from the page's own thread.  It "searches" by ranking the legal moves on
 // material and deepens one step every 20 ms, printing MultiPV lines the way
-// the engine does, and it always answers a go with one legal bestmove.
+// the engine does, and it always answers a go with one legal bestmove.  With
+// UCI_Chess960 on it reads and writes castling as the king taking its rook.
 import { readFen, moveOf, uciOf, fenOf, INITIAL_FEN } from "/model.js";
 import { makeSan } from "chessops/san";
 
@@ -25,7 +26,7 @@ function legalMoves(pos) {
 
 // Moves ranked best first: mates, then captures of the most, then a fixed
 // order of the rest so that the same position gets the same answer.
-function ranked(pos) {
+function ranked(pos, chess960) {
     return legalMoves(pos).map((m) => {
         const after = pos.clone();
         const victim = pos.board.get(m.to);
@@ -33,12 +34,13 @@ function ranked(pos) {
         const mate = after.isCheckmate();
         const gain = (victim && victim.color !== pos.turn ? Value[Letter[victim.role]] : 0) + (m.promotion ? Value[Letter[m.promotion]] - 100 : 0);
         const reply = legalMoves(after)[0];
-        return { uci: uciOf(pos, m), mate, score: mate ? 100000 : gain + (after.isCheck() ? 30 : 0), reply: reply && uciOf(after, reply), san: makeSan(pos, m) };
+        return { uci: uciOf(pos, m, chess960), mate, score: mate ? 100000 : gain + (after.isCheck() ? 30 : 0), reply: reply && uciOf(after, reply, chess960), san: makeSan(pos, m) };
     }).sort((a, b) => b.score - a.score || (a.uci < b.uci ? -1 : 1));
 }
 
 export async function startEngine({ moduleUrl } = {}) {
-    const options = new Map([["MultiPV", "1"], ["UCI_LimitStrength", "false"], ["UCI_Elo", "2100"]]);
+    const options = new Map([["MultiPV", "1"], ["UCI_LimitStrength", "false"], ["UCI_Elo", "2100"], ["UCI_Chess960", "false"]]);
+    const chess960 = () => options.get("UCI_Chess960") === "true";
     let chess = readFen(INITIAL_FEN).pos;
     let search = null;
     let dead = false;
@@ -76,7 +78,7 @@ export async function startEngine({ moduleUrl } = {}) {
         // An infinite search never ends by itself, however deep it got.
         const infinite = args.includes("infinite");
         const maxDepth = num("depth") ?? 64;
-        const lines = ranked(chess);
+        const lines = ranked(chess, chess960());
         if (!lines.length) {
             say("info depth 0 score mate 0");
             say("bestmove (none)");
@@ -111,6 +113,7 @@ export async function startEngine({ moduleUrl } = {}) {
             say("option name MultiPV type spin default 1 min 1 max 256");
             say("option name UCI_LimitStrength type check default false");
             say("option name UCI_Elo type spin default 2100 min 1350 max 2100");
+            say("option name UCI_Chess960 type check default false");
             say("uciok");
             break;
         case "isready":
@@ -125,7 +128,7 @@ export async function startEngine({ moduleUrl } = {}) {
         case "position": {
             const mi = t.indexOf("moves");
             const fen = t[1] === "fen" ? t.slice(2, mi < 0 ? undefined : mi).join(" ") : undefined;
-            chess = readFen(fen ?? INITIAL_FEN).pos;
+            chess = readFen(fen ?? INITIAL_FEN, { chess960: chess960() }).pos;
             for (const m of mi < 0 ? [] : t.slice(mi + 1))
                 chess.play(moveOf(chess, m));
             break;

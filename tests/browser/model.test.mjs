@@ -3,8 +3,10 @@
 // that keeps every move, the clock, the results and PGN both ways.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { Model, readFen, INITIAL_FEN } from "../../web/model.js";
-import { whiteView, formatScore } from "../../web/uci.js";
+import { Model, readFen, INITIAL_FEN, chess960Rank, chess960Fen, chess960Number, castlingByDestination, engineOptions } from "../../web/model.js";
+import { whiteView, formatScore, depthShown } from "../../web/uci.js";
+import { readFileSync } from "node:fs";
+import { decodeOpenings, encodeOpenings, openingAlong } from "../../web/openings.js";
 
 test("impossible set-ups are refused with what is wrong; a 4-field FEN gets its counters", () => {
     const cases = [
@@ -34,6 +36,14 @@ test("mates read from the engine's centipawn mate range and from score mate", ()
     ];
     for (const [score, turn, want] of cases)
         assert.equal(formatScore(whiteView(score, turn)), want, JSON.stringify([score, turn]));
+    // Beside a mate the depth is at most its plies: the engine deepens to
+    // 127 once it has found one.
+    const depths = [
+        [{ cp: -29998 }, "b", 127, 2], [{ cp: 29999 }, "w", 127, 1], [{ cp: 29997 }, "b", 5, 3],
+        [{ cp: 29995 }, "w", 3, 3], [{ mate: -2 }, "w", 40, 4], [{ mate: 3 }, "b", 40, 5], [{ cp: 120 }, "w", 127, 127],
+    ];
+    for (const [score, turn, depth, want] of depths)
+        assert.equal(depthShown(depth, whiteView(score, turn), turn), want, JSON.stringify([score, turn, depth]));
 });
 
 test("a move at an earlier position starts a variation; nothing is dropped; promote and delete", () => {
@@ -126,4 +136,73 @@ test("a draw offer is taken only late and near level; the game survives JSON", (
     const copy = Model.fromJSON(JSON.parse(JSON.stringify(late.toJSON())));
     assert.equal(copy.pgn(), late.pgn());
     assert.equal(copy.current.fen, late.current.fen);
+});
+
+test("opening names by position: transpositions find theirs, a move out of the book keeps it, the table reads back", () => {
+    const table = decodeOpenings(readFileSync(new URL("../../web/openings.txt", import.meta.url), "utf8"));
+    assert.ok(table.size > 3000, `${table.size} openings`);
+    const named = (ucis) => {
+        const m = new Model({ mode: "analyse" });
+        for (const u of ucis)
+            assert.ok(m.play(u), u);
+        const hit = openingAlong(table, m.path.map((n) => n.fen));
+        return hit && `${hit.eco} ${hit.name}`;
+    };
+    const cases = [
+        [[], null],
+        [["e2e4", "c7c5"], "B20 Sicilian Defense"],
+        [["e2e4", "c7c5", "a2a3", "h7h6", "h2h3"], "B20 Sicilian Defense: Mengarini Variation"], // then out of the book
+        [["g1f3", "d7d5", "d2d4"], "D02 Queen's Pawn Game: Zukertort Variation"],
+        [["d2d4", "d7d5", "g1f3"], "D02 Queen's Pawn Game: Zukertort Variation"],
+        [["e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1"], "C78 Ruy Lopez: Morphy Defense"],
+        [["e2e4", "e7e6", "d2d4", "d7d5", "e4e5", "c7c5", "c2c3"], "C02 French Defense: Advance Variation"],
+    ];
+    for (const [ucis, want] of cases)
+        assert.equal(named(ucis), want, ucis.join(" "));
+    const entries = [
+        { epd: "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", eco: "B00", name: "King's Pawn Game" },
+        { epd: "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -", eco: "C20", name: "King's Pawn Game: Main Line" },
+    ];
+    const back = decodeOpenings(encodeOpenings(entries, "a header"));
+    assert.deepEqual([...back.values()], entries.map(({ eco, name }) => ({ eco, name })));
+    assert.throws(() => encodeOpenings([{ ...entries[0], eco: "Z99" }]), /not an ECO code/);
+});
+
+test("Chess960: the standard numbering, castling by the king's square or onto its rook, PGN both ways", () => {
+    for (const [n, rank] of [[0, "BBQNNRKR"], [1, "BQNBNRKR"], [205, "QNRBKNBR"], [518, "RNBQKBNR"], [959, "RKRNNQBB"]])
+        assert.equal(chess960Rank(n), rank, `position ${n}`);
+    const ranks = new Set();
+    for (let n = 0; n < 960; n++) {
+        const r = chess960Rank(n);
+        ranks.add(r);
+        assert.match(r, /^[^K]*R[^K]*K[^K]*R[^K]*$/, `${n}: the king between the rooks`);
+        assert.notEqual(r.indexOf("B") % 2, r.lastIndexOf("B") % 2, `${n}: bishops on both colours`);
+        assert.equal(chess960Number(chess960Fen(n)), n);
+        assert.ok(readFen(chess960Fen(n), { chess960: true }).pos, `${n} is a legal start`);
+    }
+    assert.equal(ranks.size, 960);
+    assert.equal(chess960Number(INITIAL_FEN), 518);
+    assert.equal(chess960Number("qnrbknbr/pppppppp/8/8/8/8/PPPPPPPP/QNRBKNBR w Kkq - 0 1"), null);
+    assert.throws(() => chess960Rank(960), /0 to 959/);
+
+    const m = new Model({ mode: "analyse", chess960: true });
+    m.newGame(chess960Fen(205));
+    for (const u of ["f1g3", "f8g6", "h2h3", "h7h6", "g1h2", "g8h7"])
+        assert.ok(m.play(u), u);
+    assert.deepEqual([...castlingByDestination(m.position())], [["e1g1", "e1h1"]]);
+    assert.equal(m.play("e1h1").san, "O-O");
+    assert.equal(m.play("e8h8").uci, "e8h8");
+    // The king one step from where castling puts it: that square is a plain
+    // king move, so castling there is by the rook only.
+    assert.deepEqual([...castlingByDestination(readFen("2rkr3/2p1p3/8/8/8/8/PPP5/RK6 w Q - 0 1", { chess960: true }).pos)], []);
+    assert.deepEqual([...castlingByDestination(readFen("1r2k3/8/8/8/8/8/8/R4K1R w HAb - 0 1", { chess960: true }).pos)], [["f1c1", "f1a1"]]);
+    assert.equal(engineOptions(m.settings, "analyse").UCI_Chess960, true);
+
+    const pgn = m.pgn();
+    assert.match(pgn, /\[Variant "Chess960"\]\n\[SetUp "1"\]\n\[FEN "qnrbknbr\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/QNRBKNBR w KQkq - 0 1"\]/);
+    const back = new Model();
+    back.loadPgn(pgn);
+    assert.equal(back.settings.chess960, true);
+    assert.deepEqual(back.mainLine().map((n) => n.uci), m.mainLine().map((n) => n.uci));
+    assert.throws(() => new Model().loadPgn(`[Variant "Atomic"]\n\n1. e4 *`), /not one this page plays/);
 });

@@ -140,6 +140,17 @@ async function squareAt(square, p = page) {
     }, square);
 }
 
+// A move made by dragging the piece, with the button held.
+async function dragMove(from, to, p = page) {
+    await boardStill(p);
+    const a = await squareAt(from, p), b = await squareAt(to, p);
+    await p.mouse.move(a.x, a.y);
+    await p.mouse.down();
+    for (let i = 1; i <= 5; i++)
+        await p.mouse.move(a.x + (b.x - a.x) * i / 5, a.y + (b.y - a.y) * i / 5);
+    await p.mouse.up();
+}
+
 async function clickSquare(square, p = page) {
     const { x, y } = await squareAt(square, p);
     await p.mouse.click(x, y);
@@ -172,6 +183,7 @@ async function boardStill(p = page) {
 const screen = (p = page) => p.evaluate(() => ({
     moves: [...document.querySelectorAll("#moves > button.move")].map((b) => b.textContent),
     variations: [...document.querySelectorAll("#moves > .variation")].map((v) => v.textContent),
+    variant: document.querySelector("#variant").value,
     current: document.querySelector("#moves button.current")?.textContent ?? null,
     status: document.querySelector("#game-status").textContent,
     result: document.querySelector("#result").hidden ? null : document.querySelector("#result").textContent,
@@ -179,6 +191,7 @@ const screen = (p = page) => p.evaluate(() => ({
     lines: [...document.querySelectorAll("#lines li")].map((li) => ({ score: li.querySelector(".score").textContent, text: li.textContent })),
     searchInfo: document.querySelector("#search-info").textContent,
     bar: document.querySelector("#evalbar-text").textContent,
+    opening: document.querySelector("#opening").textContent,
     messages: [...document.querySelectorAll("#messages div")].map((d) => d.textContent),
     mode: document.querySelector("input[name=mode]:checked").value,
     takeBack: !document.querySelector("#take-back").disabled,
@@ -277,7 +290,8 @@ after(async () => {
 // The time to the engine's readyok goes to report.json: a figure, not a
 // check that a loaded machine could fail.
 test("the page is cross-origin isolated, the engine says uciok, and what it loads fits the budget", async () => {
-    const s = await until((s) => s.ready, "uciok and readyok");
+    // The opening names come after readyok; they count too.
+    const s = await until((s) => s.ready && s.openings > 0, "uciok, readyok and the opening names");
     assert.equal(s.crossOriginIsolated, true);
     assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
     report.uciokMsAfterNavigation = Math.round(s.uciokMs);
@@ -513,13 +527,36 @@ test("mates show as #N in the lines and the bar, and a mated position as checkma
         ? ["r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 10", "#2", ["d5f6", "g7f6", "c4f7"]]
         : ["r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 2 4", "#1", ["h5f7"]];
     await setMode("analyse");
+    const markAtSetup = await logLength();
     await setFen(fen);
     let s = await untilScreen((s) => s.fen === fen && s.lines.length >= 1 && s.lines[0].score === mate && s.bar === mate, `${mate} in the first line and the bar`);
     assert.ok(s.lines.every((l) => /^([+-]\d+\.\d\d|0\.00|#-?\d+)$/.test(l.score)), JSON.stringify(s.lines));
     await boardStill();
     await page.screenshot({ path: path.join(Out, "analyse-mate.png") });
-    for (const uci of line)
+    // Once it has a forced mate the engine deepens to its limit: beside a
+    // mate the depth a player reads is at most the mate's plies, however deep
+    // the engine went (the real one reaches 127 after 1. Nf6+).
+    const depthsBesideMates = async (mark) => {
+        const end = Date.now() + Wait;
+        while (!(await logFrom(mark)).some((l) => Number(/^< info .*depth (\d+)/.exec(l)?.[1]) > 4)) {
+            assert.ok(Date.now() < end, "the engine did not go past the mate's depth");
+            await new Promise((r) => setTimeout(r, 25));
+        }
+        const s = await untilScreen((s) => s.lines.length >= 1 && /^#/.test(s.lines[0].score), "a mate line");
+        for (const l of s.lines.filter((l) => /^#/.test(l.score))) {
+            const [, n, d] = /^#-?(\d+) d(\d+) /.exec(l.text) ?? [];
+            assert.ok(d !== undefined && Number(d) <= 2 * Number(n), `the line reads "${l.text}"`);
+        }
+        const best = Number(/^#-?(\d+)/.exec(s.lines[0].score)[1]);
+        assert.ok(Number(/depth (\d+)/.exec(s.searchInfo)?.[1]) <= 2 * best, s.searchInfo);
+    };
+    await depthsBesideMates(markAtSetup);
+    for (const [i, uci] of line.entries()) {
+        const mark = await logLength();
         await boardMove(uci);
+        if (i < line.length - 1)
+            await depthsBesideMates(mark);
+    }
     s = await untilScreen((s) => /checkmate/i.test(s.status), "the mated position");
     assert.equal(s.lines.length, 0);
     assert.match(s.searchInfo, /Checkmate/);
@@ -616,6 +653,18 @@ test("in Analyse a move at an earlier position starts a variation; nothing is dr
     await page.click("#promote");
     s = await untilScreen((s) => s.moves[1] === "c5", "the variation promoted");
     assert.match(s.variations[0], /e5/);
+});
+
+test("the opening's name follows the position shown: 1. e4 c5 by mouse is the Sicilian", async () => {
+    await setMode("analyse");
+    await page.click("#new-game");
+    await untilScreen((s) => s.moves.length === 0 && s.opening === "", "a new game without a name");
+    await boardMove("e2e4");
+    await untilScreen((s) => s.opening === "B00 King's Pawn Game", "1. e4 named");
+    await boardMove("c7c5");
+    await untilScreen((s) => s.opening === "B20 Sicilian Defense", "1... c5 named");
+    await page.click("#nav-prev");
+    await untilScreen((s) => s.opening === "B00 King's Pawn Game", "the name of the position shown");
 });
 
 test("Play: the bar has a number on the user's move and turns with the board; the clock waits for White's first move; move time where it counts", async () => {
@@ -724,6 +773,108 @@ test("the board editor writes the FEN and refuses what cannot be played", async 
     await untilScreen((s) => s.fen === "4k3/8/8/8/8/8/8/4K2R w K - 0 1" && s.lines.length >= 1, "the edited position analysed");
 });
 
+async function startChess960(number) {
+    await page.select("#variant", "chess960");
+    await page.waitForSelector("#c960-label:not([hidden])");
+    await page.click("#c960-number");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("a");
+    await page.keyboard.up("Control");
+    await page.keyboard.press("Backspace");
+    if (number !== "")
+        await page.type("#c960-number", String(number));
+    await page.click("#new-game");
+}
+
+test("Chess960: start positions by number or at random; castling by dragging the king to its square or onto its rook; PGN out and in", async () => {
+    const { chess960Fen } = await import("../../web/model.js");
+    await setMode("analyse");
+    const first = await logLength();
+    for (const [n, rank] of [[0, "BBQNNRKR"], [518, "RNBQKBNR"], [959, "RKRNNQBB"]]) {
+        await startChess960(n);
+        const s = await untilScreen((s) => s.fen.endsWith(`/${rank} w KQkq - 0 1`) && s.opening === `Chess960 start position ${n}`, `position ${n}`);
+        assert.equal(s.fen, chess960Fen(n));
+    }
+    await startChess960("");
+    let s = await untilScreen((s) => /^Chess960 start position \d+$/.test(s.opening) && s.moves.length === 0, "a position at random");
+    assert.equal(s.fen, chess960Fen(Number(/\d+$/.exec(s.opening)[0])));
+    await startChess960(1000);
+    await untilScreen((s) => s.messages.some((m) => /numbered 0 to 959/.test(m)), "a number out of range refused");
+
+    // QNRBKNBR: the knight and bishop out of the way, then White drops the
+    // king on g1 and Black drops theirs on the rook on h8.
+    const mark = await logLength();
+    await startChess960(205);
+    s = await untilScreen((s) => s.fen === "qnrbknbr/pppppppp/8/8/8/8/PPPPPPPP/QNRBKNBR w KQkq - 0 1" && s.messages.length === 0, "position 205");
+    for (const uci of ["f1g3", "f8g6", "h2h3", "h7h6", "g1h2", "g8h7"])
+        await boardMove(uci);
+    await untilScreen((s) => s.moves.length === 6 && s.lines.length === 3, "six moves, analysed");
+    await dragMove("e1", "g1");
+    s = await untilScreen((s) => s.moves.length === 7, "White castled");
+    assert.equal(s.moves[6], "4. O-O");
+    assert.equal(s.fen, "qnrbk2r/pppppppb/6np/8/8/6NP/PPPPPPPB/QNRB1RK1 b kq - 3 4");
+    await dragMove("e8", "h8");
+    s = await untilScreen((s) => s.moves.length === 8 && s.lines.length === 3, "Black castled, analysed");
+    assert.equal(s.moves[7], "O-O");
+    assert.deepEqual(s.messages, [], "every reply of the engine playable");
+    await boardStill();
+    await page.screenshot({ path: path.join(Out, "chess960.png") });
+    const st = await state();
+    assert.deepEqual(st.moves.slice(6), ["e1h1", "e8h8"]);
+    for (const l of st.lines)
+        replay(l.pv, st.fen);
+    const log = await logFrom(mark);
+    assert.ok((await logFrom(first)).includes("> setoption name UCI_Chess960 value true"));
+    assert.ok(log.some((l) => /^> position fen qnrbknbr\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/QNRBKNBR w KQkq - 0 1 moves .* e1h1 e8h8$/.test(l)), "castling sent as the king taking its rook");
+
+    const pgn = await page.evaluate(() => window.pellarkTest.pgn());
+    assert.match(pgn, /\[Variant "Chess960"\]/);
+    assert.match(pgn, /\[SetUp "1"\]\n\[FEN "qnrbknbr\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/QNRBKNBR w KQkq - 0 1"\]/);
+    assert.match(pgn, /4\. O-O( \{[^}]*\})? O-O /);
+    await page.select("#variant", "standard");
+    await page.click("#new-game");
+    await untilScreen((s) => s.fen === INITIAL_FEN && s.variant === "standard", "a standard game");
+    await page.$eval("#pgn-in", (e, t) => { e.value = t; }, pgn);
+    await page.click("#load-pgn");
+    s = await untilScreen((s) => s.moves.length === 8 && s.variant === "chess960" && s.lines.length === 3, "the Chess960 PGN read back");
+    assert.deepEqual((await state()).moves, st.moves);
+    await page.select("#variant", "standard");
+    await page.click("#new-game");
+    await untilScreen((s) => s.fen === INITIAL_FEN && s.variant === "standard", "a standard game again");
+});
+
+test("Chess960 against the engine: it reads and plays castling as the king taking its rook, for either side", async () => {
+    await setMode("play");
+    await setControls({ level: "2100", colour: "w", clock: "", movetime: "100" });
+    await page.select("#variant", "chess960");
+    // Castling is the only mate: O-O-O puts the rook on the open d-file.
+    const cases = [
+        ["2rkr3/2p1p3/8/8/8/8/PPP5/RK6 w Q - 0 1", "b", "b1a1", /White won by checkmate/],
+        ["rk6/ppp5/8/8/8/8/2P1P3/2RKR3 b q - 0 1", "w", "b8a8", /Black won by checkmate/],
+    ];
+    for (const [fen, colour, castling, result] of cases) {
+        await page.select("#colour", colour);
+        const mark = await logLength();
+        await setFen(fen);
+        const s = await untilScreen((s) => s.result !== null, `the engine's castling in ${fen}`);
+        assert.match(s.result, result);
+        assert.match(s.moves.at(-1), /^(1\. |1\.\.\. )?O-O-O#$/);
+        assert.deepEqual((await state()).moves, [castling]);
+        const log = await logFrom(mark);
+        assert.ok(log.includes(`< bestmove ${castling}`) || log.some((l) => l.startsWith(`< bestmove ${castling} `)), log.join("\n"));
+    }
+    // Back to standard chess: the option goes off, castling is e1g1 again.
+    const mark = await logLength();
+    await page.select("#variant", "standard");
+    await setFen("4k3/8/8/8/8/8/4P3/4K2R w K - 0 1");
+    await untilScreen((s) => s.fen === "4k3/8/8/8/8/8/4P3/4K2R w K - 0 1", "a standard set-up");
+    await dragMove("e1", "g1");
+    await until((s) => s.moves.length === 2, "the engine's reply");
+    const log = await logFrom(mark);
+    assert.ok(log.includes("> setoption name UCI_Chess960 value false"), log.join("\n"));
+    assert.ok(log.some((l) => /^> position fen 4k3\/8\/8\/8\/8\/8\/4P3\/4K2R w K - 0 1 moves e1g1/.test(l)), log.join("\n"));
+});
+
 test("no serious or critical accessibility finding in Play, Analyse and the editor", async () => {
     const require = createRequire(import.meta.url);
     const axeSource = (await import("node:fs")).readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
@@ -754,6 +905,7 @@ test("on a phone: the board fits, every control is a 44 px target, a tap moves a
         await phone.emulate({ viewport: { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true }, userAgent: "Mozilla/5.0 (Linux; Android 14) Mobile" });
         await phone.goto(base + (engineKind === "fake" ? "?engine=/tests/browser/fake-engine.js" : ""), { waitUntil: "load" });
         await until((s) => s.ready, "the engine on the phone", Wait, phone);
+        await phone.select("#variant", "chess960"); // its start position's field shows
         // A radio or a check box is hit through its label.
         const small = await phone.evaluate(() => [...document.querySelectorAll("button, select, input, textarea, .file-button")]
             .filter((e) => e.offsetParent !== null && e.type !== "file")
@@ -761,6 +913,7 @@ test("on a phone: the board fits, every control is a 44 px target, a tap moves a
             .map((e) => ({ what: e.id || e.textContent.trim().slice(0, 16), ...(({ width, height }) => ({ width, height }))(e.getBoundingClientRect()) }))
             .filter((b) => b.height < 44 || b.width < 44));
         assert.deepEqual(small, [], "targets under 44 px");
+        await phone.select("#variant", "standard");
         const board = await phone.$eval("#board", (e) => e.getBoundingClientRect().width);
         assert.ok(board >= 300 && board <= 390, `the board is ${board} px wide`);
         await phone.screenshot({ path: path.join(Out, "phone.png") });
