@@ -61,22 +61,11 @@ TEST_F(ThreadsTest, StartAndEndHelpers)
     EXPECT_EQ(threads_count(), 1);
 }
 
-move quiet(int fsq, int tsq)
-{
-    move m = NoMove;
-    m.fsq = fsq;
-    m.tsq = tsq;
-    m.piece = Knight;
-    m.capture = NoPiece;
-    m.promotion = NoPiece;
-    return m;
-}
-
 // The main thread's move is played whatever the helpers reached: its lines
 // are the ones shown, and the last of them heads with that move.
 TEST(ThreadsChoose, PlaysTheMainThreadsMove)
 {
-    const move a = quiet(6, 21), b = quiet(1, 18);
+    const move a = field_move(6, 21, Knight), b = field_move(1, 18, Knight);
     struct Case {
         const char* what;
         std::vector<Iteration> last;
