@@ -40,7 +40,9 @@ def from_git(root, worktree):
 
 def ignore_patterns(root):
     """The .gitignore lines: "name/" leaves out a directory at any depth,
-    "pattern" a file or directory whose name matches."""
+    "pattern" a file or directory whose name matches, and a pattern with a
+    slash before its end ("web/openings.txt") the path from the root that
+    matches it, as git reads them."""
     try:
         with open(os.path.join(root, ".gitignore"), encoding="utf-8") as f:
             lines = [line.strip() for line in f]
@@ -49,12 +51,21 @@ def ignore_patterns(root):
     return [line for line in lines if line and not line.startswith("#")]
 
 
-def ignored(name, is_dir, patterns):
+def ignored(path, is_dir, patterns):
+    name = os.path.basename(path)
     for p in patterns:
-        if p.startswith("!") or "/" in p.rstrip("/"):
+        if p.startswith("!") or "**" in p:
             sys.exit(f"source_files.py: .gitignore pattern {p!r} is beyond what this reader knows")
-        if p.endswith("/"):
-            if is_dir and fnmatch.fnmatchcase(name, p[:-1]):
+        dir_only = p.endswith("/")
+        if dir_only and not is_dir:
+            continue
+        p = p.rstrip("/")
+        # A slash left in the pattern anchors it at the root: it is matched
+        # against the whole path, each * within one path component.
+        if "/" in p:
+            parts = p.lstrip("/").split("/")
+            here = path.split(os.sep)
+            if len(parts) == len(here) and all(fnmatch.fnmatchcase(h, q) for h, q in zip(here, parts)):
                 return True
         elif fnmatch.fnmatchcase(name, p):
             return True
@@ -66,10 +77,10 @@ def from_walk(root):
     names = []
     for here, dirs, files in os.walk(root):
         rel = os.path.relpath(here, root)
-        dirs[:] = [d for d in dirs if d != ".git" and not ignored(d, True, patterns)]
-        for f in files:
-            if not ignored(f, False, patterns):
-                names.append(f if rel == "." else os.path.join(rel, f))
+        def path(n):
+            return n if rel == "." else os.path.join(rel, n)
+        dirs[:] = [d for d in dirs if d != ".git" and not ignored(path(d), True, patterns)]
+        names += [path(f) for f in files if not ignored(path(f), False, patterns)]
     return names
 
 
