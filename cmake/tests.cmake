@@ -149,6 +149,12 @@ function(pellark_program_tests)
             ${python} tests/e2e/driver.py --name ${name}-deep --eol ${eol} tests/e2e/deep -- ${run})
         pellark_test(perft.${name}.chess960-deep perft 1
             ${python} tests/e2e/perft960.py --name ${name}-chess960-deep --eol ${eol} --depth 6 --every 40 ${chess960_epd} -- ${run})
+    elseif(PELLARK_DEEP_CHESS960_EVERY GREATER 0)
+        # A few positions to depth 6 under the emulator, where the program's
+        # own consistency checks watch every castling made and unmade.
+        pellark_test(perft.${name}.chess960-deep perft 1
+            ${python} tests/e2e/perft960.py --name ${name}-chess960-deep --eol ${eol} --depth 6
+            --every ${PELLARK_DEEP_CHESS960_EVERY} ${chess960_epd} -- ${run})
     endif()
     if(PELLARK_SELFPLAY)
         # Real clocks: alone on the machine.
