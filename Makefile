@@ -1,3 +1,4 @@
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Pellark: build and test entry points.  The work is done by the scripts in
 # scripts/; CMake build directories live under build/cmake-*.
@@ -81,7 +82,7 @@ ab:
 deps:
 	@scripts/install-deps.sh
 
-# Every source file carries the licence's SPDX line.
+# Every source file carries the copyright line and the licence's SPDX line.
 licence:
 	@scripts/check-licence.sh
 

@@ -1,3 +1,4 @@
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # ARM 32-bit Linux for ARMv6 and later (the Raspberry Pi 1 and Zero), linked
 # with Debian's armel C and C++ runtimes, whose baseline (ARMv5TE, soft-float

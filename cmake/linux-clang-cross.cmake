@@ -1,3 +1,4 @@
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A statically linked Linux program for the processor named by
 # CMAKE_SYSTEM_PROCESSOR, compiled by clang for the target PELLARK_LINUX_TRIPLE

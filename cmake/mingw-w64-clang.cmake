@@ -1,3 +1,4 @@
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Windows console programs compiled by clang for the mingw-w64 target named by
 # PELLARK_MINGW_TRIPLE, with the C and C++ runtimes of Debian's mingw-w64 GCC

@@ -1,3 +1,4 @@
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # 32-bit Windows console program (clang for mingw-w64).  Float arithmetic goes
 # through SSE in single precision, as on the other targets, instead of the x87

@@ -1,3 +1,4 @@
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The tests of one build, for CTest.  Every preset of CMakePresets.json names
 # its build in PELLARK_TARGET; the tests run the program as the preset's

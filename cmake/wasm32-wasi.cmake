@@ -1,3 +1,4 @@
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A WebAssembly module (wasm32, WASI preview 1) for Node.js and the browser,
 # compiled by clang with Debian's wasi-libc and libc++ for wasm32, which clang

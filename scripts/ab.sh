@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # An A/B match between two builds or settings of the engine
 # (tests/ab/ab.js; `node tests/ab/ab.js --help` lists its options).

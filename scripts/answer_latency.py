@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Times the engine's answers on a short clock: "go wtime C btime C winc I
 binc I" from a fixed middlegame, N times, each from "go" sent to "bestmove"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The browser page's tests: its server, its reading of engine lines and its
 # model under node, then the page itself in headless Chromium (tests/browser/).

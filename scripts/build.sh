@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds targets and the instrumented variants (see scripts/targets.sh) and
 # puts each program at its place under build/.  One CMake build directory per

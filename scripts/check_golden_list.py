@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that the developers' list of the files that pin node counts
 (docs/development.md) names exactly the files that do, so that whoever changes the search on purpose

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Debian packages of the engine, pellark_VERSION-1_ARCH.deb, written by
 # dpkg-deb from a staged tree (no debhelper): the program in /usr/games, the

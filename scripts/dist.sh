@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Release archives: one per program, each holding the program, the licence and
 # the user README (release/README.txt), the source archive, and the manifest.
@@ -161,7 +162,11 @@ pack_web() {
     npm ci --prefix "$dir/web" --no-audit --no-fund --loglevel=error >/dev/null
     sed -e "s|@VERSION@|$version|g" -e "s|@NODES@|$(expected_nodes "$dir")|g" "$dir/release/README-web.txt" \
         >"$dir/build/dist-README-web.txt"
-    local files=("$dir/$(target_binary "$t")=pellark.wasm" "$dir/LICENSE" "$dir/build/dist-README-web.txt=README.txt")
+    # GitHub Pages runs a site through Jekyll, which leaves out node_modules/
+    # unless the site's root holds a .nojekyll file.
+    : >"$dir/build/dist-nojekyll"
+    local files=("$dir/$(target_binary "$t")=pellark.wasm" "$dir/LICENSE" "$dir/build/dist-README-web.txt=README.txt"
+        "$dir/build/dist-nojekyll=.nojekyll")
     for f in "$dir"/web/*; do
         case "$(basename "$f")" in
             package.json | package-lock.json | node_modules) ;;
@@ -239,6 +244,8 @@ toolchains() {
     v=$(cmake --version 2>/dev/null | head -n 1) && echo "| cmake | $v |"
     v=$(python3 --version 2>&1) && echo "| python3 (scripts/pack.py) | $v |"
     v=$(git --version 2>/dev/null) && echo "| git (source archive) | $v |"
+    v=$(node --version 2>/dev/null) && echo "| Node.js (web zip) | $v |"
+    v=$(npm --version 2>/dev/null) && echo "| npm (web zip: npm ci of web/package-lock.json) | $v |"
     local pkg
     for pkg in libc6-dev libstdc++-12-dev libc6-dev-armhf-cross libstdc++-12-dev-armhf-cross \
         libc6-dev-armel-cross libstdc++-12-dev-armel-cross libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross \

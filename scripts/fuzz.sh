@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The command-stream fuzzer (tests/fuzz/fuzz_commands.cpp): libFuzzer with
 # AddressSanitizer and UndefinedBehaviorSanitizer, consistency checks on

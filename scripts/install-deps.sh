@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs everything the build and the tests need (Debian packages) and
 # creates the wine prefix: the one place where packages are installed.

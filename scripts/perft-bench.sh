@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Times perft on the public reference positions with the release build and
 # prints nodes per second for each (a speed benchmark; the counts themselves are

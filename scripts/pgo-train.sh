@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The training run of the profile-guided release build: the benchmark and a
 # perft from the start position on the instrumented program, merged into one

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Release qualification of the archives in dist/ (scripts/dist.sh makes them
 # first when there are none for the current commit):

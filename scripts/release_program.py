@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Takes one program out of its release archive in dist/ and checks it is the
 program dist/BENCH names (its SHA-256), so that the qualification runs what

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Self-play through the UCI protocol: tests/selfplay/referee.js plays games
 # between two processes of the engine with real clocks, and fails on an illegal

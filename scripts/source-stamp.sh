@@ -1,3 +1,4 @@
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The commit of the source tree and its time, with or without git, for the
 # scripts that make reproducible archives and packages (scripts/dist.sh,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Speed of every program, as docs/speed.md's table gives it: bench nodes per
 second (the program's own `time = `) and perft leaves per second (`perft 6`

@@ -1,3 +1,4 @@
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The targets' facts for the shell scripts.  They come from the one table,
 # CMakePresets.json, through its one reader, scripts/targets.py, which the

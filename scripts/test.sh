@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Every build's tests at once: builds every target and variant of the table
 # (CMakePresets.json), then one CTest run over all their build directories,

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // 64-bit square sets, the bit primitives on them and the constant tables of
 // squares, lines and attack patterns built once at start.

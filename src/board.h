@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The position: piece sets and the per-ply state stack with incremental keys and
 // piece-square sums, the derived pin/check/attack sets, FEN, making and unmaking

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The clock of a game: the time a move may take (a "go"'s budget, the budget
 // that counts from a "ponderhit"), the threads a short clock can afford, and

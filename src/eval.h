@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Static evaluation: six tapered terms blended by the non-pawn material, with a
 // pawn-structure cache and a cache of computed values; its printed breakdown.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every weight of the evaluation in one place, term by term: an opening and an
 // endgame value side by side, blended by the phase like the terms they feed.

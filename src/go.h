@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "go" command: its parameters, the search they ask for (on the clock, to
 // a depth or a node count, pondering, at a limited strength) and its answer;

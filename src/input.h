@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Standard input, read line by line into a buffer of the engine's own, and the
 // commands kept back while a search runs, to be run after it.

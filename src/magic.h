@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Rook and bishop attacks for any occupancy by magic multiplication: the masked
 // occupancy times a per-square constant indexes a precomputed block of attacks.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Legal-only move generators (castling, piece moves, pawn moves, evasions, quiet
 // checks) and perft.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The moves of one search node in the order the search tries them: generation by
 // mode, ordering scores, lazy selection; the history table and killer updates.

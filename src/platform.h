@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Everything that differs between Linux, ARM Linux, Windows and WebAssembly:
 // reading standard input into our own buffer, the pending-input test, the

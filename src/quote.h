@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Input text as a diagnostic quotes it: printable ASCII as it is, a backslash
 // doubled, every other byte as \xNN, so that control bytes and escape

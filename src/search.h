@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Alpha-beta and quiescence search with the search-control state, and the
 // iterative-deepening driver behind "go" and the benchmark.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The front end's state between commands: what it is doing and what arrived
 // while it did.  One record, so that starting afresh is one assignment.

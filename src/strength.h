@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Strength levels: what a weaker engine holds back (its node budget and the
 // lines it may choose from) for a rating on the scale of "UCI_Elo", and its

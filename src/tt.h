@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The transposition table: one power-of-two array of slots, one slot per key,
 // remembering the last search result stored for a position; shared by every

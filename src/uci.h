@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's front end: start-up, the command dispatch and the input read
 // during a search.  The commands' own work is done by the modules named after

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's UCI options, kept as text the way the protocol carries them: one
 // table, indexed by the option's id, holds each option's name (the only place

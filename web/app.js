@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page: a game against the engine or an analysis of one.  Everything the
 // page knows lives in the model (model.js); this module draws it, turns the

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's worker shares memory with the page, which browsers allow only
 // to a cross-origin isolated page.  Our own server sends the two headers that

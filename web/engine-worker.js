@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's own thread: runs the WebAssembly module (build/wasm/pellark.wasm)
 // on the few WASI calls it makes, and lends it standard input from a byte ring

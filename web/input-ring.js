@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's standard input as its host writes it: the host's side of the
 // byte ring in a SharedArrayBuffer that the engine's worker reads, shared by

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Says so on the page when a file the page needs does not arrive: a script,
 // a style sheet or a module that app.js imports.  A plain script, so that it

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's state in one place: the game as a tree of moves, the position
 // shown, the clock and the settings.  No DOM and no engine here: the view

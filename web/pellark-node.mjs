@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The WebAssembly engine as a command that speaks UCI on standard input and
 // output like the native program:

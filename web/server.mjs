@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's own server, for a developer's machine: web/ and the engine
 // module, with the headers that let the page share memory with its worker.
@@ -125,7 +126,9 @@ export function makeServer({ withTests = false, isolate = true } = {}) {
         if (!file)
             return fail(res, 404, pathname.startsWith("/node_modules/") ? `not found: ${pathname} (run npm ci --prefix web)` : "not found", headers);
         const { size, mtimeMs } = await stat(file);
-        const type = Mime[path.extname(file).toLowerCase()] ?? "application/octet-stream";
+        // The page's files without an extension are its texts: LICENSE.
+        const ext = path.extname(file).toLowerCase();
+        const type = Mime[ext] ?? (ext === "" ? "text/plain; charset=utf-8" : "application/octet-stream");
         const encoding = Compressible.test(type) && size > 512 ? pickEncoding(req.headers["accept-encoding"]) : null;
         const body = encoding ? await compressed(file, mtimeMs, encoding) : null;
         res.writeHead(200, {

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's one conversation with the engine.  UCI lets a GUI speak only at
 // certain moments: options and positions while the engine is idle, and one

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading what the engine prints.  Nothing here trusts it: a line that does
 // not parse gives null, and the caller decides what a bad line costs.

@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A/B match: two builds or two settings of the engine play game pairs (each
 // line of the opening suite twice, the colours swapped) through the self-play

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The opening suite of the A/B matches: short, well-known, roughly balanced
 // lines in coordinate notation.  Each one is played twice, once with either

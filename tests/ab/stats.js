@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics of an A/B match, from game pairs (the same opening played
 // twice, the colours swapped).  A pair scores 0, 1/2, 1, 3/2 or 2 points for

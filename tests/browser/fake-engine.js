@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for web/engine.js with the same exports, for testing the page
 // before the engine module exists: a small UCI speaker that answers at once

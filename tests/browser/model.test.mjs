@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // web/model.js under Node: set-ups refused with the reason, the game tree
 // that keeps every move, the clock, the results and PGN both ways.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page in headless Chromium against the engine module (or, while that is
 // not built, tests/browser/fake-engine.js: PELLARK_WEB_ENGINE=fake|real, by

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // web/server.mjs: the headers that isolate the page, the types browsers
 // insist on for modules and wasm, and no way out of its roots.
@@ -50,6 +51,8 @@ test("files come with their types and the isolation headers", async () => {
         ["/node_modules/chessops/dist/esm/chess.js", "text/javascript; charset=utf-8"],
         ["/node_modules/@lichess-org/chessground/assets/chessground.base.css", "text/css; charset=utf-8"],
         ["/app.js?engine=x", "text/javascript; charset=utf-8"],
+        // A licence without an extension, as the page's zip holds them, reads as text.
+        ["/node_modules/@lichess-org/chessground/LICENSE", "text/plain; charset=utf-8"],
     ];
     if (existsSync(path.join(Repo, "build/wasm/pellark.wasm")))
         cases.push(["/pellark.wasm", "application/wasm"]);

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // web/uci.js: engine lines as the page reads them; the score turns to
 // White's view, and a malformed line is nothing rather than a wrong number.

@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the long-game conversation: tests/e2e/cases/long-game.moves, a legal
 // game of 4,000 plies from the start position, and

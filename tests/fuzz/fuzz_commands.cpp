@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer harness: one input is the whole standard input of one engine
 // session.  The bytes go into an in-memory file that takes the place of file

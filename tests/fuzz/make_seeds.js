@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpus of the command-stream fuzzer into tests/fuzz/corpus/seed:
 // small conversations with legal and broken positions and move lists, options,

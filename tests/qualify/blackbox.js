@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fuzzer's command streams through the shipped programs, as black boxes:
 // each input becomes the whole standard input (a file, as the harness gives it)

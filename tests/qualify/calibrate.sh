@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The calibration of the strength levels on Stockfish's own UCI_Elo: at each
 # level X (1350, 1600, 1900 and the top of the engine's UCI_Elo), the engine

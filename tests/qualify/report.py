@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The qualification reports of scripts/qualify.sh: dist/qualify/soak.txt from
 the JSON reports of tests/qualify/soak.js, dist/qualify/fuzz.txt from the fuzz

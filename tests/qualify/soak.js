@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Release soak: games of one build of the engine through the UCI protocol, with
 // real clocks and no grace, against other engines from Debian's packages and

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Chess960 games for the referee: the start positions by their standard
 // number, and a game record with the part of chess.js's interface the referee

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Chess960 games of the referee: the start positions by number, castling
 // as the king taking its own rook, and the draws the referee ends games on.

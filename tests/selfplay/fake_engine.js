@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in engine for the referee's own tests: it speaks enough UCI to play
 // (legal moves chosen with chess.js) and misbehaves in the way its first

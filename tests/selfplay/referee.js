@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Self-play referee: two engine processes play games against each other
 // through the UCI protocol, with real clocks; chess.js (an independent rules

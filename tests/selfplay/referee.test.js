@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The referee's own tests: a stand-in engine (fake_engine.js) that misbehaves
 // in one way per case, and what the referee must make of it.

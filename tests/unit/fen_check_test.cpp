@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // FEN text and move lists from the command stream: fen_check refuses what
 // cannot be loaded, drops castling rights and en passant squares the board

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A position and its colour-mirrored twin (board turned over, colours, side to
 // move, castling rights and en passant square exchanged) are the same position

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The legality test for moves read back from the transposition table: a slot
 // may hold a move of another position with the same key, so the test must

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Legal move generation: perft counts, the root listing of perft, and the
 // special cases of the generators (pins, en passant, evasions, castling,

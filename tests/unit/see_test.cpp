@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Static exchange evaluation: full_see on two squares, the see_move front
 // end with its shortcut for captures of more valuable pieces, and see_sign.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The strength levels: the handicap of a rating, and the weaker engine's
 // choice among its best lines by dice that a new game restarts.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search's threads: starting and ending helpers (and a start that fails
 // part way), the choice of the move played among the threads' last

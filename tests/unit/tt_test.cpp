@@ -1,3 +1,4 @@
+// Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The transposition table: sizing, keeping and clearing slots on a resize, the
 // replacement rule, key aliasing and the mate-distance conversions.

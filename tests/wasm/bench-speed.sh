@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The WebAssembly module's bench time against the native program's, side by
 # side: alternate runs on one core, the median of each, and their ratio.

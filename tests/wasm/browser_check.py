@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the browser wrapper (web/engine.js, web/engine-worker.js) in headless
 Chromium: the handshake, the bench signature, "isready" and "stop" during

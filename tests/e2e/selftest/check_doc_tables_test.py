@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks scripts/check_doc_tables.py on copies of the tree's own documents,
 each changed in one way: the documents as they are pass; an archive, a

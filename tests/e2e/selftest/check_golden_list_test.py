@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks scripts/check_golden_list.py on small trees: a list (in
 docs/development.md) of the files that pin node counts is right passes, one that misses a file or

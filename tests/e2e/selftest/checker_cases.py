@@ -1,3 +1,4 @@
+# Copyright (C) 2026-2027 The Pellark authors (see AUTHORS)
 # SPDX-License-Identifier: GPL-3.0-or-later
 """What the self-tests of the tree's checkers share: a checker run on a small
 tree, its verdict held against the case's, and the report of every case."""
