@@ -9,4 +9,7 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 set(PELLARK_LINUX_TRIPLE arm-linux-gnueabi)
 set(CMAKE_C_FLAGS_INIT "-march=armv6 -mfpu=vfp -mfloat-abi=softfp")
 set(CMAKE_CXX_FLAGS_INIT "-march=armv6 -mfpu=vfp -mfloat-abi=softfp")
+# The runtime's objects come first in the link, and lld keeps their ARM
+# attributes (ARMv5TE, no VFP): the program takes those of its own flags.
+set(PELLARK_ARM_OWN_ATTRIBUTES ON)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-clang-cross.cmake)

@@ -97,6 +97,12 @@ function(pellark_program_tests)
             set_tests_properties(e2e.${name}.${stem} PROPERTIES COST 300)
         endif()
     endforeach()
+    if(PELLARK_ARM_OWN_ATTRIBUTES)
+        # The attributes say what the program needs: ARMv6 and the VFP unit.
+        pellark_test(e2e.${name}.arm-attributes e2e 1 sh -c
+            "readelf -A \"$1\" | grep -cx -e '  Tag_CPU_arch: v6' -e '  Tag_FP_arch: VFPv2' | grep -qx 2 || ! readelf -A \"$1\""
+            sh "$<TARGET_FILE:pellark>")
+    endif()
     pellark_test(e2e.${name}.threads e2e ${threads}
         ${python} tests/e2e/search_check.py --name ${name}-threads --eol ${eol} --threads ${threads} --timeout 300 -- ${run})
     # `bench` with its input closed: the whole output, as the conversation
