@@ -89,7 +89,7 @@ fi
 
 # The WebAssembly targets: the compiler runtime for wasm32 of the installed
 # clang, whatever its version (Debian's libclang-rt-<major>-dev-wasm32).
-if present clang++ && [ "$is_root" = yes ] && [ -n "$(wasm_runtime_missing)" ]; then
+if present clang++ && [ "$is_root" = yes ] && [ -n "$(build_missing wasm)" ]; then
     major=$(clang++ -dumpversion | cut -d. -f1)
     echo "install-deps: installing libclang-rt-$major-dev-wasm32"
     DEBIAN_FRONTEND=noninteractive apt-get install -y "libclang-rt-$major-dev-wasm32"
