@@ -81,7 +81,11 @@ npm_ci_pinned() {
 
 # wine_warm_up: starts wine once before the real runs, so that a prefix update
 # after a wine upgrade (announced on stderr) happens here and not inside a test,
-# and the wine server is already up.
+# and the wine server is already up.  The server stays up a minute after its
+# last program instead of three seconds: a program started while it shuts
+# down fails ("ShellExecuteEx failed: Internal error"), as the first engine of
+# a game started just after the warm-up once did.
 wine_warm_up() {
+    wineserver -p60 </dev/null >/dev/null 2>&1 || true
     wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 }
