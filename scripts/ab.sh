@@ -52,7 +52,9 @@ side() {
             scripts/build.sh release >/dev/null
             built_work=yes
         fi
-        bin=$(pwd)/build/pellark name=work
+        # Relative to the tree, where the games run: the summaries name no
+        # path of this machine.
+        bin=build/pellark name=work
     else
         local sha dir
         read -r sha dir <<<"$(python3 scripts/export_commit.py "$rev")"
@@ -61,7 +63,7 @@ side() {
             echo "ab: building $sha in $dir" >&2
             (cd "$dir" && scripts/build.sh release >/dev/null)
         fi
-        bin=$(pwd)/$dir/build/pellark name="$rev ($sha)"
+        bin=$dir/build/pellark name="$rev ($sha)"
     fi
     out+=("--engine-$2" "$bin" "--name-$2" "$name")
     for a in "${args[@]}"; do out+=("--arg-$2" "$a"); done
