@@ -49,7 +49,7 @@ struct CastlingRules {
     bool chess960;              // castling text as the king taking its own rook
 };
 
-struct Board {
+struct alignas(CacheLineBytes) Board {
     Bitboard b[2][6];
     Bitboard all[2];
     int turn;

@@ -40,6 +40,14 @@ constexpr bool Native64BitWords = true;
 constexpr bool Native64BitWords = sizeof(void*) >= 8;
 #endif
 
+// The unit in which the processors these programs run on move memory between
+// their cores' caches.  What a search thread writes at every node (its board,
+// its stack, its counts) is kept on lines of its own, and so is what every
+// thread reads at every node (the table's header, the stop flag): one line
+// holding both would be pulled from every other core's cache at each write,
+// and the helpers would search at two thirds of their speed.
+constexpr std::size_t CacheLineBytes = 64;
+
 // The deepest search must fit the stack: a WebAssembly module's one stack is
 // fixed when it is linked (PELLARK_STACK_BYTES, cmake/wasm32-wasi.cmake);
 // elsewhere the system's main stack and the helpers' own are far larger.

@@ -44,7 +44,7 @@ struct SearchReport {
 // What one search thread owns: the position it searches (the main thread's is
 // the caller's board; a helper's is its own copy), its per-ply records, its
 // history, its evaluation caches, its node count and its last iteration.
-struct SearchThread {
+struct alignas(CacheLineBytes) SearchThread {
     Board* B;
     SearchInfo stack[MAX_PLY];
     HistoryTable history;
@@ -68,7 +68,7 @@ struct SearchThread {
 
 // Shared by every thread of a search, and written only through the functions
 // below: the limits and the stop flag, which any thread may raise.
-struct SearchControl {
+struct alignas(CacheLineBytes) SearchControl {
     std::atomic<bool> stop;
     std::uint64_t node_limit;
     std::int64_t time_limit;  // milliseconds, 0 for none; may be negative; only the main thread reads it

@@ -82,7 +82,7 @@ inline move tt_move(const TTHit* e) { return bits_to_move(e->move_bits); }
 // that no slot of an older generation can match a key any more.
 constexpr std::uint64_t GenerationSpan = 256;
 
-struct TranspositionTable {
+struct alignas(CacheLineBytes) TranspositionTable {
     std::uint64_t count;
     TTEntry* table;
     std::uint64_t generation;  // below GenerationSpan, and 0 in tables smaller than that
