@@ -118,13 +118,6 @@ void history_clear(HistoryTable* history)
     std::memset(history, 0, sizeof *history);
 }
 
-void history_age(HistoryTable* history)
-{
-    for (auto& side : history->score)
-        for (int& h : side)
-            h /= 2;
-}
-
 void history_update(HistoryTable* history, const Board* B, move m, int bonus)
 {
     assert(!is_cop(m));

@@ -68,9 +68,6 @@ inline int msl_see(const Board* board, MoveSortList* msl)
 }
 
 void history_clear(HistoryTable* history);
-// Halves every score: what the last search learnt still orders the next one's
-// moves, but gives way quickly to what the new position teaches.
-void history_age(HistoryTable* history);
 
 // The piece and destination fields side by side (bits 6 to 14) are the
 // history index: one shift and one mask instead of two fields.

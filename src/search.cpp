@@ -716,10 +716,7 @@ move id_loop(SearchThread* t, int depth)
 
     SearchInfo* const si = t->stack;
     std::memset(si, 0, sizeof t->stack);
-    if (t->history_kept)
-        history_age(&t->history);
-    else
-        history_clear(&t->history);
+    history_clear(&t->history);
 
     // Several lines only where the root has moves to fill them (0: one
     // line, shown as such).

@@ -60,10 +60,6 @@ struct alignas(CacheLineBytes) SearchThread {
     // with (d + skip_phase) / skip_size odd; none when skip_size is 0.
     int skip_size;
     int skip_phase;
-    // Whether its history carries over from one search to the next, scaled
-    // down (a helper's, so that the threads order moves apart from the first
-    // iteration on); otherwise each search starts with it cleared.
-    bool history_kept;
 };
 
 // Shared by every thread of a search, and written only through the functions

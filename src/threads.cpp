@@ -167,8 +167,6 @@ Helper* helper_new(int id)
     h->t.report = nullptr;
     h->t.skip_size = SkipSize[(id - 1) % SkipPatterns];
     h->t.skip_phase = SkipPhase[(id - 1) % SkipPatterns];
-    h->t.history_kept = true;
-    history_clear(&h->t.history);
     h->t.last = {0, 0, NoMove};
     h->id = id;
     h->t.nodes = 0;
@@ -308,12 +306,6 @@ void threads_share(void* p, std::size_t bytes, RangeJob job)
 void threads_map_pages(void* p, std::size_t bytes)
 {
     threads_share(p, bytes, platform_map_pages);
-}
-
-void threads_new_game()
-{
-    for (int i = 0; i < P.helper_count; ++i)
-        history_clear(&P.helpers[i]->t.history);
 }
 
 void threads_free()

@@ -59,9 +59,5 @@ void threads_share(void* p, std::size_t bytes, RangeJob job);
 // every thread: the system then zeroes them on all cores at once.
 void threads_map_pages(void* p, std::size_t bytes);
 
-// A new game: the helpers forget the history they carry from search to
-// search.  Never called while a search runs.
-void threads_new_game();
-
 // Ends the helpers and releases their memory.
 void threads_free();

@@ -95,7 +95,6 @@ bool loop_step(const char* line)
     else if (cmd.is("ucinewgame")) {
         load_fen(&B, START_FEN, chess960());
         strength_reseed();
-        threads_new_game();
     }
     else if (cmd.is("position"))
         position(line);
