@@ -437,7 +437,9 @@ calibrate() {
     : >"$work/shortfalls-calibrate"
     [ "$games" -ge 200 ] || echo "calibration: $games of 200 games a level" >>"$work/shortfalls-calibrate"
     echo "== qualify calibrate: $games games a level at 10+0.1"
-    ENGINE="cmd:$bin" GAMES=$games PARALLEL=$(( cores / 2 > 1 ? cores / 2 : 1 )) tests/qualify/calibrate.sh \
+    # As many games at once as cores: both sides search with one thread and
+    # neither ponders, so each game keeps one core busy at a time.
+    ENGINE="cmd:$bin" GAMES=$games PARALLEL=$cores tests/qualify/calibrate.sh \
         | log_to "$reports/calibrate.txt" || return 1
     # The table's rows: level, games, score in %, ...
     awk '$1 ~ /^[0-9]+$/ && ($3 + 0 < 40 || $3 + 0 > 60) { bad = 1 } END { exit bad }' "$reports/calibrate.txt"
