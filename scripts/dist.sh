@@ -29,7 +29,7 @@
 #   win64    pellark-VERSION-windows-x86-64.zip   pellark.exe
 #            pellark-VERSION-src.tar.gz           the committed tree and its stamp
 #
-# VERSION is the release number in the file VERSION (3.0.8, say).  The sources
+# VERSION is the release number in the file VERSION (3.1.0, say).  The sources
 # are copied to build/dist/tree and built there
 # from scratch by scripts/build.sh; each program then runs `bench` on its own
 # target (qemu-arm, qemu-aarch64, wine behind the relay) and its full output

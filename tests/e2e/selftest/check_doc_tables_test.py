@@ -15,15 +15,17 @@ from checker_cases import run_cases, run_checker  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 CHECK = os.path.join(ROOT, "scripts", "check_doc_tables.py")
+with open(os.path.join(ROOT, "VERSION"), encoding="utf-8") as _f:
+    VERSION = _f.read().strip()
 FILES = ["README.md", "docs/development.md", "CMakePresets.json", "VERSION", "cmake/tests.cmake", "CMakeLists.txt"]
 
 # name, (file, text, replacement) or None, status, text the report must hold
 CASES = [
     ("the tree as it is", None, 0, "agree with the tree"),
-    ("an archive left out", ("README.md", "| `pellark-3.0.8-web.zip` |", "| nothing |"), 1,
-     "table of archives lacks pellark-3.0.8-web.zip"),
+    ("an archive left out", ("README.md", f"| `pellark-{VERSION}-web.zip` |", "| nothing |"), 1,
+     f"table of archives lacks pellark-{VERSION}-web.zip"),
     ("an archive that is not made", ("README.md", "_arm64.deb` |", "_mips.deb` |"), 1,
-     "names pellark_3.0.8-1_mips.deb, which is not made"),
+     f"names pellark_{VERSION}-1_mips.deb, which is not made"),
     ("a target left out", ("docs/development.md", "| `build/arm64/pellark` |", "| gone |"), 1,
      "table of targets lacks build/arm64/pellark"),
     ("a label left out", ("docs/development.md", "| `browser` |", "| `browsers` |"), 1,
