@@ -27,7 +27,8 @@
 #         15.1 s under qemu; wine also adds the latency of its pipes).
 #   fuzz  the command-stream fuzzer (tests/fuzz/fuzz_commands.cpp) for
 #         10,000,000 streams over QUALIFY_FUZZ_JOBS processes, then the line
-#         coverage of src/ by the corpus it leaves; then the final corpus, the
+#         coverage of src/ by the corpus it leaves; then the final corpus
+#         (merged down to the inputs that keep its coverage features), the
 #         seeds and the regressions, each as the stream the harness feeds,
 #         through every shipped program as a black box (tests/qualify/blackbox.js:
 #         survival and the answers), natively, under qemu and under wine.
@@ -383,20 +384,33 @@ fuzz() {
         llvm-cov report "$out/coverage/fuzz_commands" -instr-profile="$profdata" src/*.cpp src/*.h >"$out/coverage.txt" || return 1
         total_line=$(grep '^TOTAL' "$out/coverage.txt")
     fi
-    if [ -z "$interrupted" ]; then blackbox "$out" || status=1; fi
+    # The black box runs the corpus merged down to the inputs that keep every
+    # coverage feature the campaign found (libFuzzer's -merge=1): a full
+    # campaign leaves some 55,000 inputs, which under qemu and wine take
+    # hours, and merging keeps about one in seventeen of them.
+    local minimal=0
+    if [ -z "$interrupted" ]; then
+        echo "== qualify fuzz: the corpus merged to the inputs that keep its coverage features"
+        rm -rf "$out/minimal"
+        mkdir -p "$out/minimal"
+        "$out/campaign/fuzz_commands" -merge=1 -max_len=8192 -timeout=10 -rss_limit_mb=4096 \
+            "$out/minimal" "$out/corpus" >"$out/logs/merge.log" 2>&1 || { tail -5 "$out/logs/merge.log" >&2; return 1; }
+        minimal=$(find "$out/minimal" -type f | wc -l)
+        blackbox "$out" || status=1
+    fi
 
     local seconds=$((ended - started)) release_programs=() t
     for t in $release_builds; do release_programs+=("$(target_platform "$t")"); done
     python3 tests/qualify/report.py fuzz --out "$reports/fuzz.txt" --shortfalls "$work/shortfalls-fuzz" \
         --release-runs "$release_fuzz_runs" --asked "$fuzz_runs" --executed "$executed" --seconds "$seconds" \
         --jobs "$fuzz_jobs" --cores "$cores" --found "$found" --failed "$failed" --interrupted "$stopped" \
-        --corpus "$(find "$out/corpus" -type f | wc -l)" --coverage-total "$total_line" \
+        --corpus "$(find "$out/corpus" -type f | wc -l)" --minimal "$minimal" --coverage-total "$total_line" \
         --coverage "$([ -n "$total_line" ] && echo "$out/coverage.txt")" \
         --blackbox "$work/blackbox.json" --faults-dir "$reports/blackbox" --release-programs "${release_programs[@]}" || return 1
     return $status
 }
 
-# blackbox OUT: the campaign's corpus, the seeds and the regressions through
+# blackbox OUT: the campaign's merged corpus, the seeds and the regressions through
 # the shipped programs of $builds (tests/qualify/blackbox.js), each input with
 # a time limit: the harness takes up to 10 s of an input under the
 # sanitizers, the release program far less; qemu and wine take several times
@@ -417,7 +431,7 @@ blackbox() {
     local rc=0
     node tests/qualify/blackbox.js --harness "$out/campaign/fuzz_commands" --streams "$out/streams" \
         --faults "$reports/blackbox" --json "$work/blackbox.json" --parallel "$cores" "${programs[@]}" \
-        "$out/corpus" tests/fuzz/corpus/seed tests/fuzz/corpus/regress | log_to "$out/logs/blackbox.log" || rc=$?
+        "$out/minimal" tests/fuzz/corpus/seed tests/fuzz/corpus/regress | log_to "$out/logs/blackbox.log" || rc=$?
     case $rc in
         0) return 0 ;;
         130) interrupted=yes; return 0 ;;

@@ -125,8 +125,9 @@ def fuzz(a):
         lines.append("line coverage: not measured (the run was interrupted)")
     lines.append("")
     if bb is not None:
-        lines.append(f"Black box: the final corpus, the seeds and the regressions ({bb['inputs']} inputs), each as the stream the")
-        lines.append("harness feeds (its rewritten \"perft\" and \"Hash\" lines), the standard input of each shipped program:")
+        lines.append(f"Black box: the final corpus merged to the {a.minimal} of its {a.corpus} inputs that keep every coverage feature")
+        lines.append(f"(libFuzzer's -merge=1), the seeds and the regressions ({bb['inputs']} inputs), each as the stream the harness")
+        lines.append("feeds (its rewritten \"perft\" and \"Hash\" lines), the standard input of each shipped program:")
         lines.append(f"{'program':<15} {'inputs':>13} {'faults':>6} {'time s':>7} {'slowest ms':>10} {'timeout s':>9}")
         for p in bb["programs"]:
             lines.append(f"{p['name']:<15} {str(p['run']) + ' of ' + str(p['inputs']):>13} {len(p['faults']):>6} {p['seconds']:>7}"
@@ -170,7 +171,7 @@ def main():
     f = sub.add_parser("fuzz", help="dist/qualify/fuzz.txt")
     f.add_argument("--out", required=True)
     f.add_argument("--shortfalls", required=True)
-    for name in ("release-runs", "asked", "executed", "seconds", "jobs", "cores", "found", "failed", "interrupted", "corpus"):
+    for name in ("release-runs", "asked", "executed", "seconds", "jobs", "cores", "found", "failed", "interrupted", "corpus", "minimal"):
         f.add_argument("--" + name, type=int, required=True)
     f.add_argument("--coverage-total", default="", help="llvm-cov report's TOTAL row (empty: not measured)")
     f.add_argument("--coverage", default="", help="llvm-cov report file")
