@@ -386,8 +386,9 @@ fuzz() {
     fi
     # The black box runs the corpus merged down to the inputs that keep every
     # coverage feature the campaign found (libFuzzer's -merge=1): a full
-    # campaign leaves some 55,000 inputs, which under qemu and wine take
-    # hours, and merging keeps about one in seventeen of them.
+    # campaign leaves some 55,000 inputs, which took 261 s natively and would
+    # take some 25 min under wine for each Windows program; merged, about one
+    # in seventeen is left, and all six programs run them in under 4 min.
     local minimal=0
     if [ -z "$interrupted" ]; then
         echo "== qualify fuzz: the corpus merged to the inputs that keep its coverage features"
