@@ -317,6 +317,9 @@ fuzz() {
     mkdir -p "$out/corpus" "$out/artifacts" "$out/logs"
     echo "== qualify fuzz: building the campaign harness"
     fuzz_build "$out/campaign" campaign || return 1
+    # What the campaign, the coverage run and the merge allow an input: the
+    # same, so that each reads the corpus as the campaign wrote it.
+    local input_limits=(-max_len=8192 -timeout=10)
     local per_job=$(( (fuzz_runs + fuzz_jobs - 1) / fuzz_jobs )) limit=()
     [ "$fuzz_seconds" -gt 0 ] && limit=(-max_total_time="$fuzz_seconds")
     echo "== qualify fuzz: $fuzz_runs streams over $fuzz_jobs processes${limit:+, at most $fuzz_seconds s}"
@@ -333,7 +336,7 @@ fuzz() {
     # second: with a dozen of them adding to it, rereading took a fifth of
     # their time.
     for k in $(seq 1 "$fuzz_jobs"); do
-        "$out/campaign/fuzz_commands" -runs="$per_job" "${limit[@]}" -seed="$k" -max_len=8192 -timeout=10 -reload=60 \
+        "$out/campaign/fuzz_commands" -runs="$per_job" "${limit[@]}" -seed="$k" "${input_limits[@]}" -reload=60 \
             -rss_limit_mb=4096 -dict=tests/fuzz/commands.dict -artifact_prefix="$out/artifacts/" \
             -print_final_stats=1 "$out/corpus" tests/fuzz/corpus/seed tests/fuzz/corpus/regress \
             >"$out/logs/job-$k.log" 2>&1 &
@@ -377,7 +380,7 @@ fuzz() {
         echo "== qualify fuzz: line coverage of src/ by the campaign's corpus"
         fuzz_build "$out/coverage" coverage || return 1
         rm -f "$out"/coverage/*.profraw
-        LLVM_PROFILE_FILE="$out/coverage/run-%p.profraw" "$out/coverage/fuzz_commands" -runs=0 -max_len=8192 -timeout=10 \
+        LLVM_PROFILE_FILE="$out/coverage/run-%p.profraw" "$out/coverage/fuzz_commands" -runs=0 "${input_limits[@]}" \
             "$out/corpus" tests/fuzz/corpus/seed tests/fuzz/corpus/regress >"$out/logs/coverage.log" 2>&1 || true
         local profdata=$out/coverage/merged.profdata
         llvm-profdata merge -sparse "$out"/coverage/*.profraw -o "$profdata" || return 1
@@ -394,7 +397,7 @@ fuzz() {
         echo "== qualify fuzz: the corpus merged to the inputs that keep its coverage features"
         rm -rf "$out/minimal"
         mkdir -p "$out/minimal"
-        "$out/campaign/fuzz_commands" -merge=1 -max_len=8192 -timeout=10 -rss_limit_mb=4096 \
+        "$out/campaign/fuzz_commands" -merge=1 "${input_limits[@]}" -rss_limit_mb=4096 \
             "$out/minimal" "$out/corpus" >"$out/logs/merge.log" 2>&1 || { tail -5 "$out/logs/merge.log" >&2; return 1; }
         minimal=$(find "$out/minimal" -type f | wc -l)
         blackbox "$out" || status=1
