@@ -23,9 +23,9 @@ struct Level {
     int margin;
 };
 constexpr Level Levels[] = {
-    {1350, 7000, 150},
+    {1350, 10000, 100},
     {1600, 20000, 60},
-    {1900, 350000, 25},
+    {1900, 350000, 18},
     {2100, 1000000, 10},  // only approached: at the top nothing is held back
 };
 

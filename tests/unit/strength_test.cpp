@@ -37,12 +37,12 @@ TEST(Strength, HandicapOfARating)
         Handicap expected;
     };
     const Case cases[] = {
-        {1350, {4, 7000, 150}},
-        {1000, {4, 7000, 150}},     // below the scale: the lowest level
-        {1475, {4, 13500, 105}},    // halfway from 1350 to 1600
+        {1350, {4, 10000, 100}},
+        {1000, {4, 10000, 100}},    // below the scale: the lowest level
+        {1475, {4, 15000, 80}},     // halfway from 1350 to 1600
         {1600, {4, 20000, 60}},
-        {1750, {4, 185000, 43}},    // halfway from 1600 to 1900: 60 - 35 / 2 rounds to 43
-        {1900, {4, 350000, 25}},
+        {1750, {4, 185000, 39}},    // halfway from 1600 to 1900: 60 - 42 / 2
+        {1900, {4, 350000, 18}},
         {2099, {4, 996191, 11}},    // t = 199 * 1024 / 200 = 1018
         {2100, {0, 0, 0}},
         {2500, {0, 0, 0}},
